@@ -1,0 +1,10 @@
+#include "engine/Host.h"
+
+namespace quillmap {
+
+Host &Host::None() {
+    static Host none;
+    return none;
+}
+
+} // namespace quillmap
