@@ -49,8 +49,9 @@ public:
     // The title of every message box that names none of its own.
     static QString AppTitle() { return QStringLiteral("Quillmap"); }
 
-    // Held by a long operation for its whole run: the workflow commands are disabled, and a
-    // request to close the window waits until the outermost operation has ended.
+    // Held by a long operation for its whole run (beside its BusyPointer): the workflow
+    // commands are disabled, and a request to close the window waits until the outermost
+    // operation has ended.
     class Operation {
     public:
         explicit Operation(MainWindow &window);
@@ -117,6 +118,8 @@ private:
     Prompter &prompter_;
     QString commandLine_;
     QString programFolder_;
+    // The workflow commands (listed in BuildWorkflowCommands): enable or disable them only
+    // through workflowCommands_.SetEnabled, so an operation's lock cannot be undone early.
     CommandGroup workflowCommands_;
     bool closePending_ = false;
 
