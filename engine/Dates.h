@@ -1,0 +1,30 @@
+// Civil dates without time zones: reading date texts and counting interval-unit boundaries.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quillmap {
+
+// Reads a date with an optional time of day. Accepted dates: day/month/year with "/",
+// "-" or "." between the parts (the month as a number or an English name), day month
+// year separated by blanks ("01 Jan 2011"), and year-month-day with a four-digit year
+// first ("2011-05-01"). Month names are three letters or in full, in any ASCII case.
+// A year of one or two digits reads as 1930..2029. The time, after blanks or a "T",
+// is hh:mm or hh:mm:ss, optionally followed by AM or PM and by "Z"; without a time
+// the date is at midnight. Blanks and tabs around the text are ignored. Empty when the
+// text is not such a date or names a day, hour, minute or second that does not exist.
+std::optional<std::chrono::sys_seconds> ReadDateTime(std::string_view text);
+
+// The interval unit of a unit code: "s", "n", "h", "d" or "ww" (weeks from Sunday).
+enum class DateUnit { Second, Minute, Hour, Day, Week };
+std::optional<DateUnit> DateUnitFromCode(std::string_view code);
+
+// The number of unit boundaries from `from` to `to`: both dates floored to the unit,
+// then their difference in units (10:59:59 to 11:00:00 is one hour; for weeks every
+// Sunday after `from` up to and including `to` counts). Negative when `to` is earlier.
+int64_t CountUnitBoundaries(std::chrono::sys_seconds from, std::chrono::sys_seconds to, DateUnit unit);
+
+} // namespace quillmap
