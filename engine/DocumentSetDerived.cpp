@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 namespace quillmap {
 
@@ -279,14 +281,42 @@ void DocumentSet::DeriveTwitterMentionField(int16_t sourceField, const std::stri
 }
 
 void DocumentSet::permuteRows(const std::vector<uint32_t> &perm) {
-    std::vector<std::string> moved;
-    for (auto &column : columns_) {
-        if (column.size() != perm.size()) continue;
-        moved.resize(perm.size());
-        for (size_t j = 0; j < perm.size(); ++j) moved[j] = std::move(column[perm[j]]);
-        column.swap(moved);
-        host_->Yield();
+    // In place, cycle by cycle: the first position of every cycle of perm is found once,
+    // then each field follows the cycles with one cell aside.
+    const size_t n = perm.size();
+    std::vector<uint32_t> leaders;
+    {
+        std::vector<bool> seen(n, false);
+        for (size_t s = 0; s < n; ++s) {
+            if (seen[s] || perm[s] == s) continue;
+            leaders.push_back(static_cast<uint32_t>(s));
+            for (size_t j = s; !seen[j]; j = perm[j]) seen[j] = true;
+        }
     }
+    // Each field is permuted on its own, so the fields are shared out over threads; the
+    // result does not depend on how. The host gets no turn meanwhile: the windows may
+    // read cells when they get one.
+    std::vector<std::vector<std::string> *> work;
+    for (auto &column : columns_)
+        if (column.size() == n) work.push_back(&column);
+    std::atomic<size_t> next{0};
+    auto permute = [&] {
+        for (size_t c = next++; c < work.size(); c = next++) {
+            std::vector<std::string> &column = *work[c];
+            for (uint32_t s : leaders) {
+                std::string aside = std::move(column[s]);
+                size_t j = s;
+                for (size_t from = perm[j]; from != s; j = from, from = perm[j]) column[j] = std::move(column[from]);
+                column[j] = std::move(aside);
+            }
+        }
+    };
+    const size_t threads =
+        n < 100000 ? 1 : std::min<size_t>({work.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(permute);
+    permute();
+    for (auto &t : pool) t.join();
 }
 
 void DocumentSet::SortByInt(uint8_t sortKey, bool descending) {
@@ -317,14 +347,27 @@ void DocumentSet::SortByInt(uint8_t sortKey, bool descending) {
     // positions still holding it; keys are taken in order, the batch pops its heap in
     // ascending position order, and a swap of positions p and i (p < i) moves the row
     // at p, which is the smallest unplaced position and so the top of its own key's
-    // heap, to i: its top is replaced by i. O(n log n) for n rows; ties keep the batch
-    // order above. Held against the literal batch sort by
-    // DocumentSetSortByInt.MatchesBatchSelectionOnRandomKeys.
+    // heap, to i: its top is replaced by i. The exchanges are recorded as a permutation
+    // that every field follows once at the end. O(n log n) for n rows; ties keep the
+    // batch order above. Held against the literal batch sort by
+    // DocumentSetSortByInt.MatchesBatchSelectionOnRandomKeys and ...OnALargeStore.
+    //
+    // Positions by key, and by position within a key: a counting sort when the keys
+    // span a small range (elapsed times do), a comparison sort otherwise.
     std::vector<uint32_t> byKey(n);
-    std::iota(byKey.begin(), byKey.end(), 0u);
-    std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
-        return key[a] != key[b] ? key[a] < key[b] : a < b;
-    });
+    const auto [lowest, highest] = std::minmax_element(key.begin(), key.end());
+    const int64_t span = static_cast<int64_t>(*highest) - *lowest + 1;
+    if (span <= static_cast<int64_t>(2 * n + 1024)) {
+        const int32_t base = *lowest;
+        std::vector<uint32_t> start(static_cast<size_t>(span) + 1, 0);
+        for (int32_t k : key) ++start[static_cast<size_t>(k - base) + 1];
+        for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        for (uint32_t r = 0; r < n; ++r) byKey[start[static_cast<size_t>(key[r] - base)]++] = r;
+    } else {
+        std::iota(byKey.begin(), byKey.end(), 0u);
+        std::sort(byKey.begin(), byKey.end(),
+                  [&](uint32_t a, uint32_t b) { return key[a] != key[b] ? key[a] < key[b] : a < b; });
+    }
     // Groups of equal keys: byKey[groupStart[g] .. groupEnd[g]) is group g's heap (a
     // sorted run is already a min-heap).
     std::vector<uint32_t> groupStart, groupEnd;

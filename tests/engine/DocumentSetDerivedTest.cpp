@@ -413,6 +413,8 @@ TEST(DocumentSetSortByInt, MatchesBatchSelectionOnRandomKeys) {
         std::uniform_int_distribution<int32_t> pick(-range, range);
         std::vector<int32_t> keys(n);
         for (auto &k : keys) k = pick(rng);
+        if (trial % 5 == 1)
+            for (auto &k : keys) k *= 1000000; // keys far apart, ties kept
         if (trial % 7 == 0) std::sort(keys.begin(), keys.end());
         if (trial % 11 == 0 && n > 2) std::swap(keys[0], keys[n - 1]);
         if (trial % 13 == 0) std::sort(keys.rbegin(), keys.rend());
@@ -466,4 +468,23 @@ TEST(DocumentSetDerived, TheTweetLoadRoadOnLayout8) {
     EXPECT_EQ(column(s, 18), (std::vector<std::string>{" ann:", " dan", " bob", ""}));
     EXPECT_EQ(column(s, 3), (std::vector<std::string>{"1002", "1004", "1001", "1003"}));
     EXPECT_EQ(s.DateTimeField(), 0);
+}
+
+TEST(DocumentSetSortByInt, MatchesBatchSelectionOnALargeStore) {
+    // Large enough for the row exchange to be shared out over threads.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int32_t> pick(0, 49);
+    std::vector<int32_t> keys(200000);
+    for (auto &k : keys) k = pick(rng);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < keys.size(); ++i) rows.push_back({std::to_string(keys[i]), std::to_string(i), "x" + std::to_string(i)});
+    DocumentSet s = storeOf(rows);
+    s.SortByInt(0);
+    bool message = false;
+    const std::vector<int> expected = literalSortByInt(keys, false, message);
+    ASSERT_EQ(s.DocumentCount(), 200000);
+    for (int32_t r = 0; r < s.DocumentCount(); ++r) {
+        ASSERT_EQ(s.Text(r, 1), std::to_string(expected[static_cast<size_t>(r)])) << "row " << r;
+        ASSERT_EQ(s.Text(r, 2), "x" + s.Text(r, 1));
+    }
 }
