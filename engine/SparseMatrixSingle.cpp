@@ -1,5 +1,6 @@
 #include "engine/SparseMatrixSingle.h"
 
+#include "engine/FileWriting.h"
 #include "engine/Numbers.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillmap {
 
@@ -74,29 +70,6 @@ void forEachDenseCell(const std::vector<SparseVectorSingle> &columns, int32_t ro
         }
         endLine();
     }
-}
-
-// Writes text to a temporary file beside the target and renames it into place.
-bool writeFileReplacing(const std::string &path, const std::string &text) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st {};
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 // Splits a file's text into lines at LF, CR LF or CR; a final line break ends the last
@@ -479,7 +452,7 @@ bool SparseMatrixSingle::SaveDenseMatrix(const std::string &filePath, bool dissi
             text += '\t';
         },
         [&] { text += "\r\n"; });
-    return writeFileReplacing(filePath, text);
+    return WriteFileAtomically(filePath, text);
 }
 
 std::vector<std::vector<float>> SparseMatrixSingle::GetDenseMatrix() const {
