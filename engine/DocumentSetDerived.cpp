@@ -139,6 +139,7 @@ void DocumentSet::ConvertTwitterDateTimeField(const std::string &fromType, uint8
         char buf[24];
         size_t n = 0;
         auto put = [&](std::string_view part) {
+            if (part.empty()) return; // an empty part may have no data pointer
             std::memcpy(buf + n, part.data(), part.size());
             n += part.size();
         };
