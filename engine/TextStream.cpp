@@ -14,8 +14,8 @@ namespace {
 const char *const kBuildTitle = "Exiting Build TIFM";
 
 int32_t clampToInt32(long long v) {
-    return static_cast<int32_t>(std::clamp<long long>(v, std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<long long>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The index's term-by-document matrix.
@@ -163,7 +163,8 @@ bool TextStream::BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int
     endTime_ = times.back();
     startTime_ = times.front();
     const long long count = (static_cast<long long>(endTime_) - startTime_) / intervalLength + 1;
-    if (count > std::numeric_limits<int32_t>::max() - 1) return refuse("The interval length is too short for this span");
+    if (count > std::numeric_limits<int32_t>::max() - 1)
+        return refuse("The interval length is too short for this span");
     resetIntervals(static_cast<int32_t>(count));
     if (count < 2) {
         host().Notify("Only one interval - reduce intervals or increase data period", kBuildTitle);
@@ -196,8 +197,8 @@ bool TextStream::BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int
     };
 
     for (int32_t d = 0; d < n; ++d) {
-        const int32_t c = static_cast<int32_t>((static_cast<long long>(times[static_cast<size_t>(d)]) - startTime_) /
-                                               intervalLength) + 1;
+        const long long offset = static_cast<long long>(times[static_cast<size_t>(d)]) - startTime_;
+        const int32_t c = static_cast<int32_t>(offset / intervalLength) + 1;
         while (current < c) closeInterval(current++, d);
         ++intervalDocCounts_[static_cast<size_t>(current)];
         const SparseVectorSingle *doc = index.Vector(d + 1);

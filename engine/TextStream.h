@@ -26,6 +26,9 @@ namespace quillmap {
 // BuildTermIntervalFrequencyModel. Interval numbers outside 1..IntervalCount and term
 // numbers outside 1..TermCount read as 0 (or "", or the "no interval" values of
 // FirstTermInterval and LastTermInterval); writes with them are ignored.
+//
+// The matrices are held by shared pointers, so a view can keep showing one after the model
+// is replaced; a copy of a model shares them with the original.
 class TextStream {
 public:
     TextStream();

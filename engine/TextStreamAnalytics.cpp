@@ -160,7 +160,8 @@ std::vector<std::array<float, 2>> TextStream::TermSentimentScores(int32_t interv
     if (posSentIdx >= Corpus->FieldCount() || negSentIdx >= Corpus->FieldCount()) return scores;
     const SparseMatrixSingle &index = indexMatrix(*TDM);
     const int32_t first = FirstDocumentIndex(intervalIndex);
-    const int32_t last = std::min({LastDocumentIndex(intervalIndex), Corpus->DocumentCount() - 1, index.ColCount() - 1});
+    const int32_t last =
+        std::min({LastDocumentIndex(intervalIndex), Corpus->DocumentCount() - 1, index.ColCount() - 1});
     const size_t terms = static_cast<size_t>(termCount_) + 1;
     std::vector<double> positive(terms, 0.0), negativeSum(terms, 0.0);
     std::vector<int32_t> rowsWith(terms, 0);
@@ -178,7 +179,8 @@ std::vector<std::array<float, 2>> TextStream::TermSentimentScores(int32_t interv
     }
     for (size_t t = 1; t < terms; ++t)
         if (rowsWith[t] > 0)
-            scores[t] = {static_cast<float>(positive[t] / rowsWith[t]), static_cast<float>(negativeSum[t] / rowsWith[t])};
+            scores[t] = {static_cast<float>(positive[t] / rowsWith[t]),
+                         static_cast<float>(negativeSum[t] / rowsWith[t])};
     return scores;
 }
 

@@ -76,7 +76,12 @@ TEST(TextStreamNovelty, OneMinusTheMeanSimilarityToThePreviousIntervals) {
     m.similar(3, 2, 0.5f);
     m.similar(3, 1, 0.75f);
     m.similar(4, 3, 1.0f);
-    struct Row { const char *name; int32_t interval; uint8_t window; float expected; };
+    struct Row {
+        const char *name;
+        int32_t interval;
+        uint8_t window;
+        float expected;
+    };
     const Row rows[] = {
         {"window 1 is 1 - NM(I, I - 1)", 2, 1, 0.75f},
         {"window 1 on interval 3", 3, 1, 0.5f},
@@ -96,8 +101,13 @@ TEST(TextStreamNovelty, OneMinusTheMeanSimilarityToThePreviousIntervals) {
 }
 
 TEST(TextStreamSimilarity, CosineOfTheShareColumnsMadeSymmetric) {
-    const auto rows = rowsAt({{0, "alpha beta"}, {1, "alpha gamma"}, {2, "beta gamma"}, {3, "delta"},
-                              {4, "alpha alpha beta"}, {5, "delta epsilon"}, {9, "epsilon"}});
+    const auto rows = rowsAt({{0, "alpha beta"},
+                              {1, "alpha gamma"},
+                              {2, "beta gamma"},
+                              {3, "delta"},
+                              {4, "alpha alpha beta"},
+                              {5, "delta epsilon"},
+                              {9, "epsilon"}});
     auto s = BuildStream(rows, 2);
     ASSERT_TRUE(s->built);
     TextStream &ts = s->stream;
@@ -129,13 +139,23 @@ TEST(TextStreamSimilarity, CosineOfTheShareColumnsMadeSymmetric) {
 TEST(TextStreamHomogeneity, MeanCosineOfTheSampledPairs) {
     // Interval 1: one row; interval 2: two rows; interval 3: six rows, one without terms.
     const auto rows = rowsAt({{0, "alpha beta"},
-                              {3, "alpha beta"}, {4, "alpha gamma"},
-                              {6, "alpha beta gamma"}, {6, "beta"}, {7, ""}, {7, "gamma delta"}, {8, "alpha beta gamma"},
+                              {3, "alpha beta"},
+                              {4, "alpha gamma"},
+                              {6, "alpha beta gamma"},
+                              {6, "beta"},
+                              {7, ""},
+                              {7, "gamma delta"},
+                              {8, "alpha beta gamma"},
                               {8, "delta"}});
     auto s = BuildStream(rows, 3);
     ASSERT_TRUE(s->built);
     const TermDocumentMatrix &index = *s->index;
-    struct Row { const char *name; int32_t interval; int16_t step; double expected; };
+    struct Row {
+        const char *name;
+        int32_t interval;
+        int16_t step;
+        double expected;
+    };
     const Row cases[] = {
         {"one row", 1, 1, 0.0},
         {"two rows: their cosine", 2, 1, 0.5},
@@ -215,7 +235,10 @@ TEST(TextStreamSentiment, LevelsMeanModeAndMedian) {
     ASSERT_EQ(ts.SIFM->RowCount(), 10);
     ASSERT_EQ(ts.SIFM->ColCount(), 3);
 
-    struct Level { int32_t interval; std::vector<float> counts; };
+    struct Level {
+        int32_t interval;
+        std::vector<float> counts;
+    };
     const Level levels[] = {
         {1, {10, 0, 0, 0, 0, 5, 0, 5, 0, 0}},
         {2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -233,7 +256,13 @@ TEST(TextStreamSentiment, LevelsMeanModeAndMedian) {
         EXPECT_EQ(positives, negatives);
     }
 
-    struct Row { const char *name; int32_t interval; int16_t valence; float mean; int32_t mode, median; };
+    struct Row {
+        const char *name;
+        int32_t interval;
+        int16_t valence;
+        float mean;
+        int32_t mode, median;
+    };
     const Row cases[] = {
         {"5, 0, 5, 0, 0", 1, 1, 2.0f, 1, 3},
         {"every row -5", 1, -1, 5.0f, 5, 5},
@@ -254,7 +283,11 @@ TEST(TextStreamSentiment, LevelsMeanModeAndMedian) {
 }
 
 TEST(TextStreamSentiment, NoSentimentLeavesTheModelEmpty) {
-    struct Row { const char *name; std::string secondPos, secondNeg; uint8_t pos, neg; };
+    struct Row {
+        const char *name;
+        std::string secondPos, secondNeg;
+        uint8_t pos, neg;
+    };
     const Row cases[] = {
         {"second row positive 0", "0", "-2", kPosField, kNegField},
         {"second row negative not a number", "3", "none", kPosField, kNegField},
@@ -262,8 +295,8 @@ TEST(TextStreamSentiment, NoSentimentLeavesTheModelEmpty) {
     };
     for (const Row &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<StreamRow> rows = {{"0", "alpha", "", "3", "-2"}, {"1", "alpha", "", c.secondPos, c.secondNeg},
-                                       {"5", "alpha", "", "3", "-2"}};
+        std::vector<StreamRow> rows = {
+            {"0", "alpha", "", "3", "-2"}, {"1", "alpha", "", c.secondPos, c.secondNeg}, {"5", "alpha", "", "3", "-2"}};
         auto s = BuildStream(rows, 2);
         ASSERT_TRUE(s->built);
         EXPECT_FALSE(s->stream.BuildSentimentIntervalFrequencyModel(c.pos, c.neg));
@@ -279,7 +312,9 @@ TEST(TextStreamSentiment, NoSentimentLeavesTheModelEmpty) {
 
 TEST(TextStreamSentiment, TermScoresAverageTheRowsHoldingTheTerm) {
     const std::vector<StreamRow> rows = {
-        {"0", "alpha beta", "", "2", "-1"}, {"1", "alpha", "", "4", "-3"}, {"1", "gamma", "", "5", "-5"},
+        {"0", "alpha beta", "", "2", "-1"},
+        {"1", "alpha", "", "4", "-3"},
+        {"1", "gamma", "", "5", "-5"},
         {"4", "beta", "", "1.25", "-1"},
     };
     auto s = BuildStream(rows, 2);
@@ -287,7 +322,10 @@ TEST(TextStreamSentiment, TermScoresAverageTheRowsHoldingTheTerm) {
     const TermDocumentMatrix &index = *s->index;
     const auto scores = s->stream.TermSentimentScores(1, kPosField, kNegField);
     ASSERT_EQ(scores.size(), static_cast<size_t>(index.TermCount()) + 1);
-    struct Row { const char *term; float pos, neg; };
+    struct Row {
+        const char *term;
+        float pos, neg;
+    };
     const Row cases[] = {{"alpha", 3.0f, -2.0f}, {"beta", 2.0f, -1.0f}, {"gamma", 5.0f, -5.0f}};
     for (const Row &c : cases) {
         SCOPED_TRACE(c.term);
@@ -305,8 +343,13 @@ TEST(TextStreamSentiment, TermScoresAverageTheRowsHoldingTheTerm) {
 TEST(TextStreamBursts, RatioTemporalRatioAndZScore) {
     // Intervals of length 2: alpha 1/2, 1, 0, 1/3 (in 3 of 7 rows); beta in every row;
     // gamma only in interval 3.
-    const auto rows = rowsAt({{0, "alpha beta"}, {1, "beta"}, {2, "alpha beta"}, {4, "beta gamma"},
-                              {6, "alpha beta"}, {7, "beta"}, {7, "beta"}});
+    const auto rows = rowsAt({{0, "alpha beta"},
+                              {1, "beta"},
+                              {2, "alpha beta"},
+                              {4, "beta gamma"},
+                              {6, "alpha beta"},
+                              {7, "beta"},
+                              {7, "beta"}});
     auto s = BuildStream(rows, 2);
     ASSERT_TRUE(s->built);
     const TextStream &ts = s->stream;
@@ -315,7 +358,11 @@ TEST(TextStreamBursts, RatioTemporalRatioAndZScore) {
     const double gAlpha = 3.0 / 7;
     auto burst = [](double factor, double f) { return static_cast<float>(factor * std::log(100 * f + 1)); };
 
-    struct Row { const char *name; int32_t term, interval; float ratio, temporal; };
+    struct Row {
+        const char *name;
+        int32_t term, interval;
+        float ratio, temporal;
+    };
     const Row cases[] = {
         {"interval 1: temporal equals ratio", alpha, 1, burst(0.5 / gAlpha, 0.5), burst(0.5 / gAlpha, 0.5)},
         {"against the previous share", alpha, 2, burst(1.0 / gAlpha, 1.0), burst(1.0 / 0.5, 1.0)},
@@ -385,10 +432,22 @@ TEST(TextStreamBursts, ATermWithoutDocumentsScores0) {
     EXPECT_EQ(s->stream.TermIntervalZScore(1, 1), 0.0f);
 }
 
-// The fixture's intervals against plain double loops over its rows.
-TEST(TextStreamFixture, ModelsMatchPlainLoopsOverTheRows) {
-    std::ifstream in(std::string(QUILLMAP_FIXTURES) + "/stream/tweets.tsv", std::ios::binary);
-    ASSERT_TRUE(in.good());
+namespace {
+
+// A dense table of doubles indexed from 1 on both sides.
+class Grid {
+public:
+    Grid(int32_t rows, int32_t cols)
+        : cols_(static_cast<size_t>(cols) + 1), v_((static_cast<size_t>(rows) + 1) * cols_) {}
+    double &operator()(int32_t r, int32_t c) { return v_[static_cast<size_t>(r) * cols_ + static_cast<size_t>(c)]; }
+
+private:
+    size_t cols_;
+    std::vector<double> v_;
+};
+
+std::vector<StreamRow> readFixture(const std::string &name) {
+    std::ifstream in(std::string(QUILLMAP_FIXTURES) + "/" + name, std::ios::binary);
     std::vector<StreamRow> rows;
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> cells;
@@ -397,25 +456,35 @@ TEST(TextStreamFixture, ModelsMatchPlainLoopsOverTheRows) {
         cells.resize(5);
         rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4]});
     }
+    return rows;
+}
+
+} // namespace
+
+// The fixture's intervals against plain double loops over its rows.
+TEST(TextStreamFixture, ModelsMatchPlainLoopsOverTheRows) {
+    const std::vector<StreamRow> rows = readFixture("stream/tweets.tsv");
+    ASSERT_EQ(rows.size(), 58u);
     const int32_t length = 3;
     auto s = BuildStream(rows, length, nullptr, true);
     ASSERT_TRUE(s->built);
     TextStream &ts = s->stream;
     const TermDocumentMatrix &index = *s->index;
     const int32_t terms = index.TermCount();
-    const int32_t start = static_cast<int32_t>(Val(rows.front().time));
-    const int32_t count = (static_cast<int32_t>(Val(rows.back().time)) - start) / length + 1;
+    auto timeOf = [&](size_t d) { return static_cast<int32_t>(Val(rows[d].time)); };
+    const int32_t start = timeOf(0);
+    const int32_t count = (timeOf(rows.size() - 1) - start) / length + 1;
     ASSERT_EQ(ts.IntervalCount(), count);
 
     // Rows of each interval, and the share of each term from the row texts.
     std::vector<std::vector<int32_t>> members(static_cast<size_t>(count) + 1);
-    for (int32_t d = 0; d < static_cast<int32_t>(rows.size()); ++d)
-        members[static_cast<size_t>((static_cast<int32_t>(Val(rows[static_cast<size_t>(d)].time)) - start) / length + 1)]
-            .push_back(d);
-    std::vector<std::vector<double>> share(static_cast<size_t>(terms) + 1, std::vector<double>(static_cast<size_t>(count) + 1, 0));
+    for (size_t d = 0; d < rows.size(); ++d)
+        members[static_cast<size_t>((timeOf(d) - start) / length + 1)].push_back(static_cast<int32_t>(d));
+    ASSERT_TRUE(members[4].empty());
+    Grid share(terms, count);
     for (int32_t i = 1; i <= count; ++i) {
-        const auto &m = members[static_cast<size_t>(i)];
         SCOPED_TRACE(i);
+        const auto &m = members[static_cast<size_t>(i)];
         EXPECT_EQ(ts.IntervalDocCount(i), static_cast<int32_t>(m.size()));
         if (!m.empty()) {
             EXPECT_EQ(ts.FirstDocumentIndex(i), m.front());
@@ -429,40 +498,33 @@ TEST(TextStreamFixture, ModelsMatchPlainLoopsOverTheRows) {
                 ASSERT_GE(t, 1) << w;
                 if (std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
             }
-            for (int32_t t : seen) share[static_cast<size_t>(t)][static_cast<size_t>(i)] += 1.0 / m.size();
+            for (int32_t t : seen) share(t, i) += 1.0 / static_cast<double>(m.size());
         }
     }
-    ASSERT_TRUE(members[4].empty());
     for (int32_t t = 1; t <= terms; ++t)
         for (int32_t i = 1; i <= count; ++i)
-            EXPECT_NEAR(ts.IntervalFrequency(t, i), share[static_cast<size_t>(t)][static_cast<size_t>(i)], 1e-7)
-                << index.Term(t) << " in " << i;
+            EXPECT_NEAR(ts.IntervalFrequency(t, i), share(t, i), 1e-7) << index.Term(t) << " in " << i;
 
-    // NM: cosine of the share columns, all terms and truncated to the three largest.
-    auto referenceNM = [&](int32_t keep) {
-        std::vector<std::vector<double>> cols(static_cast<size_t>(count) + 1, std::vector<double>(static_cast<size_t>(terms) + 1, 0));
-        for (int32_t i = 1; i <= count; ++i) {
-            std::vector<std::pair<double, int32_t>> order;
-            for (int32_t t = 1; t <= terms; ++t)
-                if (share[static_cast<size_t>(t)][static_cast<size_t>(i)] > 0)
-                    order.emplace_back(-share[static_cast<size_t>(t)][static_cast<size_t>(i)], t);
-            std::sort(order.begin(), order.end());
-            for (size_t k = 0; k < order.size() && (keep == 0 || k < static_cast<size_t>(keep)); ++k)
-                cols[static_cast<size_t>(i)][static_cast<size_t>(order[k].second)] = -order[k].first;
-        }
-        return cols;
-    };
+    // NM: cosine of the share columns, with all terms and with the three largest shares.
     for (int32_t keep : {0, 3}) {
         SCOPED_TRACE(keep);
+        Grid kept(terms, count);
+        for (int32_t i = 1; i <= count; ++i) {
+            std::vector<std::pair<double, int32_t>> order; // larger share first, then the lower term
+            for (int32_t t = 1; t <= terms; ++t)
+                if (share(t, i) > 0) order.emplace_back(-share(t, i), t);
+            std::sort(order.begin(), order.end());
+            for (size_t k = 0; k < order.size() && (keep == 0 || k < static_cast<size_t>(keep)); ++k)
+                kept(order[k].second, i) = -order[k].first;
+        }
         ts.BuildIntervalSimilarityModel(keep);
-        const auto cols = referenceNM(keep);
         for (int32_t i = 1; i <= count; ++i)
             for (int32_t j = 1; j <= count; ++j) {
                 double dot = 0, ni = 0, nj = 0;
                 for (int32_t t = 1; t <= terms; ++t) {
-                    dot += cols[static_cast<size_t>(i)][static_cast<size_t>(t)] * cols[static_cast<size_t>(j)][static_cast<size_t>(t)];
-                    ni += cols[static_cast<size_t>(i)][static_cast<size_t>(t)] * cols[static_cast<size_t>(i)][static_cast<size_t>(t)];
-                    nj += cols[static_cast<size_t>(j)][static_cast<size_t>(t)] * cols[static_cast<size_t>(j)][static_cast<size_t>(t)];
+                    dot += kept(t, i) * kept(t, j);
+                    ni += kept(t, i) * kept(t, i);
+                    nj += kept(t, j) * kept(t, j);
                 }
                 const double expected = i == j ? 1.0 : (ni > 0 && nj > 0 ? dot / std::sqrt(ni * nj) : 0.0);
                 EXPECT_NEAR(ts.NM->Value(i, j), expected, 1e-6) << i << "," << j;
@@ -477,14 +539,14 @@ TEST(TextStreamFixture, ModelsMatchPlainLoopsOverTheRows) {
     }
     for (int32_t t = 1; t <= terms; ++t) {
         double mean = 0, var = 0;
-        for (int32_t i = 1; i <= count; ++i) mean += share[static_cast<size_t>(t)][static_cast<size_t>(i)];
+        for (int32_t i = 1; i <= count; ++i) mean += share(t, i);
         mean /= count;
-        for (int32_t i = 1; i <= count; ++i)
-            var += (share[static_cast<size_t>(t)][static_cast<size_t>(i)] - mean) * (share[static_cast<size_t>(t)][static_cast<size_t>(i)] - mean);
+        for (int32_t i = 1; i <= count; ++i) var += (share(t, i) - mean) * (share(t, i) - mean);
         const double sd = std::sqrt(var / count);
         for (int32_t i = 1; i <= count; ++i) {
-            const double z = sd > 0 ? (share[static_cast<size_t>(t)][static_cast<size_t>(i)] - mean) / sd : 0.0;
-            EXPECT_NEAR(ts.TermIntervalZScore(t, i), z, 1e-5 * std::max(1.0, std::abs(z))) << index.Term(t) << " in " << i;
+            const double z = sd > 0 ? (share(t, i) - mean) / sd : 0.0;
+            EXPECT_NEAR(ts.TermIntervalZScore(t, i), z, 1e-5 * std::max(1.0, std::abs(z)))
+                << index.Term(t) << " in " << i;
         }
     }
 
@@ -498,11 +560,11 @@ TEST(TextStreamFixture, ModelsMatchPlainLoopsOverTheRows) {
         for (int32_t d : m) {
             const StreamRow &r = rows[static_cast<size_t>(d)];
             links += r.link.empty() ? 0 : 1;
-            int p = static_cast<int>(Val(r.pos)), q = static_cast<int>(Val(r.neg));
+            const int p = static_cast<int>(Val(r.pos)), q = static_cast<int>(Val(r.neg));
             levels[static_cast<size_t>((p >= 1 && p <= 5 ? p : 1) + 5)] += 1;
             levels[static_cast<size_t>((q >= -5 && q <= -1 ? q : -1) + 6)] += 1;
         }
-        EXPECT_FLOAT_EQ(ts.URLRatio(i), m.empty() ? 0.0f : static_cast<float>(links) / m.size());
+        EXPECT_FLOAT_EQ(ts.URLRatio(i), m.empty() ? 0.0f : static_cast<float>(links) / static_cast<float>(m.size()));
         for (int32_t level = 1; level <= 10; ++level)
             EXPECT_EQ(ts.SIFM->Value(level, i), levels[static_cast<size_t>(level)]) << level;
     }

@@ -82,9 +82,10 @@ TEST(TextStreamBuild, RefusesWhatItCannotBuild) {
         int32_t intervalsAfter;
         const char *note;
     };
+    const char *oneInterval = "Only one interval - reduce intervals or increase data period";
     const Row rows[] = {
-        {"a span of one interval", timeRange(0, 9), 10, 1, "Only one interval - reduce intervals or increase data period"},
-        {"all rows at one time", {"7", "7", "7"}, 1, 1, "Only one interval - reduce intervals or increase data period"},
+        {"a span of one interval", timeRange(0, 9), 10, 1, oneInterval},
+        {"all rows at one time", {"7", "7", "7"}, 1, 1, oneInterval},
         {"length 0", timeRange(0, 9), 0, 0, "The interval length must be at least 1"},
         {"negative length", timeRange(0, 9), -5, 0, "The interval length must be at least 1"},
         {"rows out of time order", {"0", "5", "3", "9"}, 2, 0, "The rows are not in time order (row 2)"},
@@ -161,7 +162,8 @@ TEST(TextStreamBuild, SharesAreTheFractionOfRowsHoldingTheTerm) {
             SCOPED_TRACE(sh.term);
             const int32_t t = tdm.TermIndex(sh.term);
             ASSERT_GE(t, 1);
-            for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(ts.IntervalFrequency(t, i), sh.shares[static_cast<size_t>(i - 1)]);
+            for (int32_t i = 1; i <= 4; ++i)
+                EXPECT_EQ(ts.IntervalFrequency(t, i), sh.shares[static_cast<size_t>(i - 1)]) << i;
         }
         EXPECT_EQ(ts.TIFM->Vector(3)->NZElementCount(), 0);
         EXPECT_EQ(ts.MaxIntervalDocCount(), 4);
