@@ -129,13 +129,13 @@ void TextStream::resetIntervals(int32_t count) {
 // the terms its rows touched; closing the interval sorts that list, appends the shares to
 // the interval's column in ascending term order and clears only those counters, so no
 // interval scans all terms. Counts are whole numbers (exact at any corpus size), and each
-// share is the count divided by the interval's row count in single precision, as the
-// accumulate-then-divide description computes it. A term counts in a row when the row's
-// column stores it: stored zeros (a term that weighting gave the weight 0 because every
-// document holds it) are present, so weighted and counted indexes give the same shares.
+// share is the count divided by the interval's row count, rounded once to single precision
+// (the same value as a single-precision count divided in single precision, while counts stay
+// below 2^24). A term counts in a row when the row's column stores it: stored zeros (a
+// term that weighting gave the weight 0 because every document holds it) are present, so
+// weighted and counted indexes give the same shares.
 bool TextStream::BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int32_t intervalLength) {
     termCount_ = TDM ? std::max(0, TDM->TermCount()) : 0;
-    docCount_ = TDM ? TDM->DocCount() : 0;
     intervalLength_ = intervalLength;
     startTime_ = 0;
     endTime_ = 0;
@@ -186,7 +186,7 @@ bool TextStream::BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int
         std::sort(touched.begin(), touched.end());
         for (int32_t t : touched) {
             int32_t &k = termRows[static_cast<size_t>(t)];
-            column.SetValue(t, static_cast<float>(k) / static_cast<float>(rows));
+            column.SetValue(t, static_cast<float>(static_cast<double>(k) / rows));
             k = 0;
             if (firstTermInterval_[static_cast<size_t>(t)] > c) firstTermInterval_[static_cast<size_t>(t)] = c;
             lastTermInterval_[static_cast<size_t>(t)] = c;

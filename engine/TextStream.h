@@ -130,7 +130,6 @@ private:
     int32_t endTime_ = 0;
     int32_t maxIntervalDocCount_ = 0;
     int32_t termCount_ = 0;
-    int32_t docCount_ = 0;
     // Per interval, entry 0 unused.
     std::vector<int32_t> intervalDocCounts_;
     std::vector<int32_t> firstDocumentIndex_;
