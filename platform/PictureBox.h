@@ -35,7 +35,8 @@ enum class FillStyle { Solid = 0, Transparent = 1 };
 // bottom below the top makes y grow upward. Until a scale is set the units are pixels. A user
 // point lies in the pixel that contains it; a filled box covers the pixels whose centres lie
 // inside it (edges rounded to the nearest pixel boundary), so boxes sharing an edge tile
-// without gaps or overlap. Lines, boxes and outlines are drawn without antialiasing.
+// without gaps or overlap. Nothing is antialiased: lines, boxes, circles and text pixels carry
+// exactly their colour.
 //
 // Layers: with Persistent() on (the default) drawing goes into the persistent image, which
 // Image() returns; with it off drawing goes onto the overlay, which is shown over the image
