@@ -926,3 +926,36 @@ TEST_F(LensTest, SampleTermByIntervalMatrixDrawsInEveryStyle) {
     }
     EXPECT_TRUE(prompter.shown.empty());
 }
+
+TEST_F(LensTest, ACursorKeyRepaintsTwoCells) {
+    setCellWidth(10);
+    pic->move(0, 0);
+    form.resize(pic->width(), pic->height());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    lens->SetNumDataTable(makeTable(50, 50));
+    lens->SetCellStyle(1);
+    lens->MoveCursor(3, 4);
+    QTest::qWait(20);
+
+    struct Recorder : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint) painted |= static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } rec;
+    pic->installEventFilter(&rec);
+    QTest::keyClick(pic, Qt::Key_Down);
+    for (int i = 0; i < 10 && rec.painted.isEmpty(); ++i) QTest::qWait(10);
+    ASSERT_EQ(lens->CursorRow(), 4);
+    EXPECT_EQ(cursorCell(), QPoint(4, 4));
+    // The old and the new cursor cell, nothing else.
+    const QRect oldCell(pic->ToPixel(4.2, 3.2), pic->ToPixel(4.8, 3.8));
+    const QRect newCell(pic->ToPixel(4.2, 4.2), pic->ToPixel(4.8, 4.8));
+    EXPECT_TRUE(rec.painted.contains(oldCell));
+    EXPECT_TRUE(rec.painted.contains(newCell));
+    const QRect bounds = rec.painted.boundingRect();
+    EXPECT_LE(bounds.width(), pic->ToPixel(5.1, 0).x() - pic->ToPixel(3.9, 0).x());
+    EXPECT_LE(bounds.height(), pic->ToPixel(0, 5.1).y() - pic->ToPixel(0, 2.9).y());
+}
