@@ -1,0 +1,25 @@
+// The generated million-tweet corpus shared by the benchmarks, written once per run.
+#pragma once
+
+#include "CorpusGenerator.h"
+
+#include <filesystem>
+#include <string>
+
+namespace quillmap::bench {
+
+// Path of a generated corpus of `tweets` tweets in the system temp folder, written on
+// first use and reused by later benchmarks of the same run.
+inline std::string CorpusFile(size_t tweets) {
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("quillmap-bench-" + std::to_string(tweets) + ".txt")).string();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        CorpusShape shape;
+        shape.tweets = tweets;
+        WriteTweetCorpus(path, shape);
+    }
+    return path;
+}
+
+} // namespace quillmap::bench

@@ -1,0 +1,159 @@
+// The corpus: a table of byte strings by document and field, with field names, include
+// flags, the nine role-field numbers and the loader of the built-in layouts.
+#pragma once
+
+#include "engine/Host.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmap {
+
+// Built-in corpus layout codes (the DType argument of the loader).
+enum CorpusLayout : int32_t {
+    LayoutPlain = 0,
+    LayoutFromFileHeader = 1,
+    LayoutSgmlArticles = 2,
+    LayoutWebOfScience4 = 3,
+    LayoutWebOfScience5 = 4,
+    LayoutWebOfScience9 = 5,
+    LayoutRis = 6,
+    LayoutTweets6 = 7,
+    LayoutTweets16 = 8,
+    LayoutRadian6Articles = 9,
+    LayoutResearchOutputs = 10,
+    LayoutLinks = 11,
+};
+
+class DocumentSet {
+public:
+    // A store holds at most this many fields (field numbers are 8-bit).
+    static constexpr int kMaxFields = 255;
+
+    // Role-field numbers: plain settings, unchecked; 0 is both "unset" and column 0.
+    uint8_t CitedField() const { return citedField_; }
+    void CitedField(uint8_t index) { citedField_ = index; }
+    uint8_t TitleField() const { return titleField_; }
+    void TitleField(uint8_t index) { titleField_ = index; }
+    uint8_t RefListField() const { return refListField_; }
+    void RefListField(uint8_t index) { refListField_ = index; }
+    uint8_t KeyWordField() const { return keyWordField_; }
+    void KeyWordField(uint8_t index) { keyWordField_ = index; }
+    uint8_t ContentField() const { return contentField_; }
+    void ContentField(uint8_t index) { contentField_ = index; }
+    uint8_t DateTimeField() const { return dateTimeField_; }
+    void DateTimeField(uint8_t index) { dateTimeField_ = index; }
+    uint8_t ElapsedTimeField() const { return elapsedTimeField_; }
+    void ElapsedTimeField(uint8_t index) { elapsedTimeField_ = index; }
+    uint8_t AuthorField() const { return authorField_; }
+    void AuthorField(uint8_t index) { authorField_ = index; }
+    uint8_t URLField() const { return urlField_; }
+    void URLField(uint8_t index) { urlField_ = index; }
+
+    const std::string &FilePath() const { return filePath_; }
+    int32_t DocumentCount() const { return documentCount_; }
+    int32_t WordCount() const { return wordCount_; }
+    uint8_t FieldCount() const { return static_cast<uint8_t>(fieldNames_.size()); }
+
+    // "" past the last field.
+    std::string FieldName(uint8_t index) const;
+    // Ignored past the last field.
+    void FieldName(uint8_t index, std::string newName);
+
+    // A cell; "Error (Index exceeds upperbound)" for a row outside the table; the row's
+    // cells joined with nothing between them for a field past the last one.
+    std::string Text(int32_t docIndex, uint8_t fieldIndex) const;
+    // Stores a cell; ignored for a row or field outside the table.
+    void Text(int32_t docIndex, uint8_t fieldIndex, std::string str);
+    // The cell itself, without a copy: the caller guarantees both numbers are in range.
+    const std::string &Cell(int32_t docIndex, uint8_t fieldIndex) const {
+        return columns_[fieldIndex][static_cast<size_t>(docIndex)];
+    }
+    std::string &MutableCell(int32_t docIndex, uint8_t fieldIndex) {
+        return columns_[fieldIndex][static_cast<size_t>(docIndex)];
+    }
+
+    // Include flags; ignored (set) or False (get) for a field without a flag.
+    void FieldExpressed(uint8_t index, bool include);
+    bool FieldExpressed(uint8_t index) const;
+    // Sets every flag from a text of digits ("1" includes); a missing digit excludes.
+    void FieldExpressionPattern(const std::string &pattern);
+    std::string FieldExpressionPattern() const;
+
+    // Installs a ready table of rows by fields under layout dType's field definitions.
+    bool SetDocuments(const std::vector<std::vector<std::string>> &dt, int32_t dType, int32_t rows);
+
+    // Reads a corpus file in layout dType. minDocLen and the parsing threshold count
+    // two bytes per byte of the file. False (and an empty store) when the store already
+    // holds documents, the file cannot be read, or fewer than two records pass.
+    bool LoadDocuments(std::string &filePath, int32_t dType, const std::string &delimiter,
+                       int32_t minDocLen = 64, int32_t maxCount = 0, bool saveValidDocs = false);
+
+    // Deletes row index; ignored outside the table.
+    void RemoveDocument(int32_t index);
+
+    // Applies a built-in layout's field names, tags, delimiter, mode, header flag and roles.
+    void InitFieldDefs(int32_t dType, const std::string &delimiter, const std::string &filePath = "");
+
+    // Empties the store; the file path, include flags, layout mode, header flag, record
+    // lines and role numbers survive.
+    void Clear();
+
+    // Returns a new, empty store.
+    DocumentSet SelectSubSetByString(uint8_t field, const std::string &matchStr) const;
+
+    // The host that long members yield to and notify through (not owned; never null).
+    void SetHost(Host *host) { host_ = host ? host : &Host::None(); }
+    Host &GetHost() const { return *host_; }
+
+    // Field start and end tags of the tagged layouts (empty in the tab-separated ones).
+    const std::string &FieldTag(uint8_t field, int which) const;
+    const std::string &RecordDelimiter() const { return recordDelimiter_; }
+    int32_t LayoutMode() const { return layoutMode_; }
+    bool HasHeaderRow() const { return hasHeaderRow_; }
+    // The raw records of the last file read, after the length test (views into the
+    // file text the store keeps).
+    const std::vector<std::string_view> &RecordLines() const { return recordLines_; }
+
+private:
+    bool saveValidRecords(const std::string &path, const std::string &delimiter) const;
+    void initCitationExportFields(int32_t mode);
+    bool readFileHeaderLayout(const std::string &filePath);
+    void setLayout(std::vector<std::string> names, std::vector<std::pair<std::string, std::string>> tags);
+    void parseTagged(std::string_view record, size_t row);
+    void parseTabbed(std::string_view record, size_t row, std::vector<std::string> &scratch);
+    void resizeTable(size_t rows, size_t fields);
+
+    int32_t documentCount_ = 0;
+    int32_t wordCount_ = 0;
+    int64_t characterCount_ = 0;
+    std::string filePath_;
+    // Cells by field, then by row: appending a derived field is one new column and a
+    // row exchange swaps one cell per field.
+    std::vector<std::vector<std::string>> columns_;
+    std::vector<std::pair<std::string, std::string>> fieldTags_;
+    std::vector<std::string> fieldNames_;
+    std::vector<bool> fieldExpressedFlags_;
+    std::string recordDelimiter_;
+    int32_t layoutMode_ = 0;
+    bool hasHeaderRow_ = false;
+    std::string fileText_;
+    std::vector<std::string_view> recordLines_;
+
+    uint8_t authorField_ = 0;
+    uint8_t contentField_ = 0;
+    uint8_t elapsedTimeField_ = 0;
+    uint8_t dateTimeField_ = 0;
+    uint8_t urlField_ = 0;
+    uint8_t refListField_ = 0;
+    uint8_t keyWordField_ = 0;
+    uint8_t titleField_ = 0;
+    uint8_t citedField_ = 0;
+
+    int32_t currentLayout_ = -1;
+    Host *host_ = &Host::None();
+};
+
+} // namespace quillmap
