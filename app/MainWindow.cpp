@@ -1,10 +1,35 @@
 #include "app/MainWindow.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 namespace quillmap {
 
 MainWindow::MainWindow(Prompter &prompter, QString commandLine, QWidget *parent)
-    : QMainWindow(parent), prompter_(prompter), commandLine_(std::move(commandLine)) {}
+    : QMainWindow(parent), prompter_(prompter), commandLine_(std::move(commandLine)),
+      programFolder_(QCoreApplication::applicationDirPath()) {
+    BuildControls();
+}
 
-void MainWindow::Start() { show(); }
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Start() { Form_Load(); }
+
+int MainWindow::TwipsToPixels(int twips) { return (twips + 7) / 15; } // 15 twips per pixel, nearest
+
+MainWindow::Operation::Operation(MainWindow &window) : window_(window) { window_.workflowCommands_.Lock(); }
+
+MainWindow::Operation::~Operation() {
+    window_.workflowCommands_.Unlock();
+    if (!window_.workflowCommands_.Locked()) window_.OperationEnded();
+}
+
+void MainWindow::OperationEnded() {
+    // A close asked for during the operation happens now, once the handler has returned.
+    if (closePending_) {
+        closePending_ = false;
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    }
+}
 
 } // namespace quillmap

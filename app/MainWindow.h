@@ -1,22 +1,252 @@
-// The main window: owns the corpus, the indexes, the interval models and the views.
+// The main window: owns the corpus, the indexes, the interval models and the views for the
+// whole run, and drives the load, index, build and explore workflow.
 #pragma once
 
+#include "app/TimelineEvent.h"
+#include "platform/CommandGroup.h"
 #include "platform/Prompter.h"
 
 #include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSlider;
+class QTabWidget;
+class QTreeWidget;
 
 namespace quillmap {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // commandLine is the whole command-line text after the program name: a corpus path or "".
     MainWindow(Prompter &prompter, QString commandLine, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The folder of the program's own files (the shipped stop-word file, a "bin" folder and
+    // an old "paths" file); the executable's folder unless set before Start.
+    void SetProgramFolder(const QString &folder) { programFolder_ = folder; }
+    const QString &ProgramFolder() const { return programFolder_; }
+
     // Shows the window and runs the start-up.
     void Start();
 
+    // The title of every message box that names none of its own.
+    static QString AppTitle() { return QStringLiteral("Quillmap"); }
+
+    // Held by a long operation for its whole run (beside its BusyPointer): the workflow
+    // commands are disabled, and a request to close the window waits until the outermost
+    // operation has ended.
+    class Operation {
+    public:
+        explicit Operation(MainWindow &window);
+        ~Operation();
+        Operation(const Operation &) = delete;
+        Operation &operator=(const Operation &) = delete;
+
+    private:
+        MainWindow &window_;
+    };
+    bool OperationRunning() const { return workflowCommands_.Locked(); }
+
+    // Read-only views of the window state.
+    const std::string &intervalUnit() const { return IntervalUnit; }
+    const QString &startDirectory() const { return StartDirectory; }
+    const QString &baseCaption() const { return BaseCaption; }
+    const QString &openDialogFolder() const { return Req.InitDir; }
+    const QString &openDialogFileName() const { return Req.FileName; }
+
+protected:
+    // Loads the corpus named in CorpusFilePath; true when the load completed.
+    virtual bool LoadCorpus_Click();
+
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // The window's file-open dialog: the folder it starts in and the file it last held.
+    struct FileDialogState {
+        QString InitDir;
+        QString FileName;
+        QString FileTitle;
+    };
+
+    static int TwipsToPixels(int twips);
+
+    // Building the controls (MainWindowLayout.cpp).
+    void BuildControls();
+    QWidget *BuildStartTab();
+    QWidget *BuildTimeLineTab();
+    QWidget *BuildClusterTab();
+    void BuildMenus();
+    void BuildWorkflowCommands();
+    void ConnectHandlers();
+    // Every picture box that hosts a view is made here.
+    QWidget *NewViewHost(const char *name, QWidget *parent);
+    QTreeWidget *NewList(const char *name, QWidget *parent);
+
+    // Start-up, paths file and shutdown (MainWindowStartup.cpp).
+    void Form_Load();
+    void LoadPaths();
+    void WarnAboutPaths();
+    void CreateViews();
+    void SetUpTermListColumns();
+    void FillIntervalUnits();
+    void LoadCommandLineFile();
+    void SavePaths_Click();
+    void ShowExpPan_Click();
+    void Form_Unload();
+    void OperationEnded();
+
+    // Loading (MainWindowLoading.cpp).
+    void ETI_Combo_Click(int index);
+
     Prompter &prompter_;
     QString commandLine_;
+    QString programFolder_;
+    // The workflow commands (listed in BuildWorkflowCommands): enable or disable them only
+    // through workflowCommands_.SetEnabled, so an operation's lock cannot be undone early.
+    CommandGroup workflowCommands_;
+    bool closePending_ = false;
+
+    // Window state.
+    std::string IntervalUnit;
+    int32_t HoverInterval = 0;
+    int32_t SelectedInterval = 0;
+    int32_t BurstMeasure = 0;
+    int16_t SentimentAverage = 0;
+    uint8_t PosSentField = 0;
+    uint8_t NegSentField = 0;
+    QString StartDirectory;
+    int32_t CorpusFormat = 0;
+    std::vector<TimelineEvent> TimelineEvents; // event k of the file is element k - 1
+    bool IntervalMapPending = false;
+    bool WordMapPending = false;
+    QString BaseCaption;
+    FileDialogState Req;
+
+    // Controls, named as their object names.
+    QTabWidget *MainTabs = nullptr;
+
+    // Tab "Start".
+    QGroupBox *Go_Frame = nullptr;
+    QLabel *CFPLabel = nullptr;
+    QLineEdit *CorpusFilePath = nullptr;
+    QPushButton *GetCorpusFilePath = nullptr;
+    QCheckBox *Radian = nullptr;
+    QPushButton *LoadCorpus = nullptr;
+    QLabel *LoadProgress = nullptr;
+    QLabel *Label13 = nullptr;
+    QComboBox *ETI_Combo = nullptr;
+    QPushButton *DoIndex = nullptr;
+    QLabel *IndexingStatus = nullptr;
+    QPushButton *GetTL = nullptr;
+    QComboBox *EventList = nullptr;
+    QGroupBox *Paths_Frame = nullptr;
+    QLineEdit *StopPath = nullptr;
+    QLineEdit *GraphVisPath = nullptr;
+    QPushButton *SavePaths = nullptr;
+    QPushButton *ShowExpPan = nullptr;
+    QGroupBox *ExpertPanel = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QLineEdit *MinDocLen = nullptr;
+    QLineEdit *MaxDocCount = nullptr;
+    QGroupBox *Frame14 = nullptr;
+    QCheckBox *Abbrev = nullptr;
+    QCheckBox *Port = nullptr;
+    QCheckBox *AllowNumbers = nullptr;
+    QLineEdit *MinChars = nullptr;
+    std::array<QLineEdit *, 2> DF{};
+    QPlainTextEdit *TDMLog = nullptr;
+    QGroupBox *Frame15 = nullptr;
+    QLineEdit *SecDF = nullptr;
+    QGroupBox *DocView_Frame = nullptr;
+    QPlainTextEdit *DocView = nullptr;
+    QScrollBar *DocViewScroll = nullptr;
+    QLineEdit *DocViewIndex = nullptr;
+    QLabel *DocCountLbl = nullptr;
+    QListWidget *FieldList = nullptr;
+    QGroupBox *TDM_Frame = nullptr;
+    QWidget *TDMViewContainer = nullptr;
+    QScrollBar *TDMViewHScroller = nullptr;
+    QScrollBar *TDMViewVScroller = nullptr;
+    QSlider *TDMViewCols = nullptr;
+
+    // Tab "Time Line Explorer".
+    QGroupBox *TLE_Frame = nullptr;
+    QWidget *Chart = nullptr;
+    QLabel *ChartDetails = nullptr;
+    QWidget *TIFMViewContainer = nullptr;
+    QScrollBar *TIFMViewHScroller = nullptr;
+    QScrollBar *TIFMViewVScroller = nullptr;
+    QLabel *TweetViewSummary = nullptr;
+    QGroupBox *TweetView_Frame = nullptr; // element 0, the only one
+    QTreeWidget *TweetView = nullptr;
+    QLineEdit *FindTermStr = nullptr;
+    std::array<QPushButton *, 2> FindTerm{};
+    QGroupBox *ConfigFrame = nullptr;
+    QLineEdit *IntervalLen = nullptr;
+    QLineEdit *NovWinSz = nullptr;
+    QLineEdit *TrunK = nullptr;
+    QPushButton *BuildModels = nullptr;
+    QGroupBox *AllTerms_Frame = nullptr;
+    QTabWidget *TermLists = nullptr;
+    QTreeWidget *AllWords = nullptr;
+    QTreeWidget *AllTags = nullptr;
+    QTreeWidget *AllLinks = nullptr;
+    QTreeWidget *AllMentions = nullptr;
+    QTreeWidget *AllUsers = nullptr;
+    QGroupBox *IntervalTerms_Frame = nullptr;
+    QTabWidget *IntTermLists = nullptr;
+    QTreeWidget *IntWords = nullptr;
+    QTreeWidget *IntTags = nullptr;
+    QTreeWidget *IntLinks = nullptr;
+    QTreeWidget *IntMentions = nullptr;
+    QTreeWidget *IntUsers = nullptr;
+
+    // Tab "Cluster Explorer".
+    QGroupBox *CE_Frame = nullptr;
+    QWidget *ISVisContainer = nullptr;
+    QWidget *TweetSimVisContainer = nullptr;
+    QWidget *TermSimVisContainer = nullptr;
+    QGroupBox *Frame16 = nullptr;
+    std::array<QRadioButton *, 2> FeatureType{};
+    std::array<QPushButton *, 2> AdjTermNodeSz{};
+    QSlider *TermLabelThresh = nullptr;
+
+    // Menus.
+    QMenu *mTV = nullptr;
+    QMenu *mSelSentiAvg = nullptr;
+    std::array<QAction *, 3> mSentiAvg{};
+    QAction *mTVRedraw = nullptr;
+    QMenu *mTIView = nullptr;
+    QAction *mFilterRows = nullptr;
+    QMenu *mTIVCellStyle = nullptr;
+    std::array<QAction *, 5> mTIVCell{};
+    QMenu *mBurst = nullptr;
+    QAction *mRatioBurst = nullptr;
+    QAction *mTemporalBurst = nullptr;
+    QAction *mTIZBurst = nullptr;
+    QMenu *mEv = nullptr;
+    QAction *mEvAdd = nullptr;
+    QMenu *mUsers = nullptr;
+    QAction *mCopySelectedUsers = nullptr;
+    QMenu *mTweet = nullptr;
+    QAction *mFollURL = nullptr;
 };
 
 } // namespace quillmap

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <vector>
 
 namespace quillmap {
 
@@ -11,133 +10,188 @@ namespace {
 using namespace std::chrono;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// A cursor over the text that reads unsigned numbers and skips separators.
-struct Cursor {
-    std::string_view s;
-    size_t i = 0;
-    void blanks() {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+// Reads 1..maxDigits digits at i; false when there is no digit or more than maxDigits.
+bool readNumber(std::string_view s, size_t &i, int &value, int &digits, int maxDigits) {
+    value = 0;
+    digits = 0;
+    while (i < s.size() && isDigit(s[i])) {
+        if (++digits > maxDigits) return false;
+        value = value * 10 + (s[i] - '0');
+        ++i;
     }
-    bool number(int &out, size_t &digits) {
-        blanks();
-        size_t start = i;
-        long long v = 0;
-        while (i < s.size() && isDigit(s[i]) && i - start < 9) v = v * 10 + (s[i++] - '0');
-        digits = i - start;
-        out = static_cast<int>(v);
-        return digits > 0;
-    }
-    bool expect(char c) {
-        blanks();
-        if (i < s.size() && s[i] == c) {
-            ++i;
-            return true;
-        }
-        return false;
-    }
-    bool atEnd() {
-        blanks();
-        return i >= s.size();
-    }
-};
+    return digits > 0;
+}
 
-int monthFromName(std::string_view name) {
-    static const std::array<const char *, 12> names = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                       "jul", "aug", "sep", "oct", "nov", "dec"};
-    if (name.size() < 3) return 0;
-    char lower[3];
-    for (int k = 0; k < 3; ++k) {
-        char c = name[static_cast<size_t>(k)];
-        lower[k] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// 1..12 for an English month name, in full or its first three letters; 0 otherwise.
+int monthFromName(std::string_view word) {
+    static const std::array<std::string_view, 12> names = {"january", "february", "march",     "april",
+                                                           "may",     "june",     "july",      "august",
+                                                           "september", "october", "november", "december"};
+    if (word.size() < 3) return 0;
+    for (size_t m = 0; m < names.size(); ++m) {
+        const std::string_view name = names[m];
+        if (word.size() != 3 && word.size() != name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < word.size() && same; ++k) same = lowerAscii(word[k]) == name[k];
+        if (same) return static_cast<int>(m) + 1;
     }
-    for (size_t m = 0; m < names.size(); ++m)
-        if (lower[0] == names[m][0] && lower[1] == names[m][1] && lower[2] == names[m][2]) return static_cast<int>(m) + 1;
     return 0;
 }
 
-int fullYear(int year, size_t digits) {
-    if (digits <= 2) return year < 30 ? 2000 + year : 1900 + year;
-    return year;
+bool readMonthName(std::string_view s, size_t &i, int &month) {
+    size_t start = i;
+    while (i < s.size() && isAlpha(s[i])) ++i;
+    month = monthFromName(s.substr(start, i - start));
+    return month != 0;
 }
 
-std::optional<DateTime> make(int y, int m, int d, int hh, int mm, int ss) {
+// A year of one or two digits lies in 1930..2029; four digits are taken as written.
+bool fullYear(int value, int digits, int &year) {
+    if (digits <= 2) year = value < 30 ? 2000 + value : 1900 + value;
+    else if (digits == 4) year = value;
+    else return false;
+    return true;
+}
+
+std::optional<sys_seconds> makeTime(int y, int m, int d, int h, int mi, int s) {
     year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-    if (!ymd.ok() || hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59) return std::nullopt;
-    return sys_days{ymd} + hours{hh} + minutes{mm} + seconds{ss};
+    if (m < 1 || m > 12 || d < 1 || d > 31 || !ymd.ok()) return std::nullopt;
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
+    return sys_days{ymd} + hours{h} + minutes{mi} + seconds{s};
 }
 
-// Reads an optional "h:mm[:ss]" at the cursor; true when the rest of the text is valid.
-bool timeOfDay(Cursor &c, int &hh, int &mm, int &ss) {
-    hh = mm = ss = 0;
-    if (c.atEnd()) return true;
-    size_t digits;
-    if (!c.number(hh, digits) || !c.expect(':') || !c.number(mm, digits)) return false;
-    if (c.expect(':') && !c.number(ss, digits)) return false;
-    return c.atEnd();
-}
-
-long long floorDiv(long long a, long long b) {
-    long long q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
+// The converted tweet date "DD/MM/YY hh:mm:ss", read without the general parser.
+std::optional<sys_seconds> readConvertedForm(std::string_view s) {
+    static constexpr std::string_view shape = "00/00/00 00:00:00";
+    for (size_t k = 0; k < shape.size(); ++k)
+        if (shape[k] == '0' ? !isDigit(s[k]) : s[k] != shape[k]) return std::nullopt;
+    auto two = [&](size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); };
+    int year = 0;
+    fullYear(two(6), 2, year);
+    return makeTime(year, two(3), two(0), two(9), two(12), two(15));
 }
 
 } // namespace
 
 std::optional<DateTime> ParseDateTime(std::string_view text) {
-    Cursor c{text};
-    int a, b, y, hh, mm, ss;
-    size_t aDigits, bDigits, yDigits;
-    if (!c.number(a, aDigits)) return std::nullopt;
-    c.blanks();
-    if (c.i < text.size() && text[c.i] == '/') {
-        ++c.i;
-        if (!c.number(b, bDigits) || !c.expect('/') || !c.number(y, yDigits)) return std::nullopt;
-        if (c.i < text.size() && text[c.i] == 'T') ++c.i;
-        if (!timeOfDay(c, hh, mm, ss)) return std::nullopt;
-        return make(fullYear(y, yDigits), b, a, hh, mm, ss);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    if (text.size() == 17) {
+        if (auto t = readConvertedForm(text)) return t;
     }
-    if (c.i < text.size() && text[c.i] == '-' && aDigits == 4) {
-        ++c.i;
-        if (!c.number(b, bDigits) || !c.expect('-') || !c.number(y, yDigits)) return std::nullopt;
-        if (c.i < text.size() && text[c.i] == 'T') ++c.i;
-        if (!timeOfDay(c, hh, mm, ss)) return std::nullopt;
-        return make(a, b, y, hh, mm, ss);
+    const std::string_view s = text;
+    const size_t n = s.size();
+    size_t i = 0;
+    int a = 0, aDigits = 0;
+    if (!readNumber(s, i, a, aDigits, 4)) return std::nullopt;
+    int y = 0, m = 0, d = 0;
+    if (i < n && (s[i] == '/' || s[i] == '-' || s[i] == '.')) {
+        const char sep = s[i++];
+        int b = 0, bDigits = 0;
+        if (i < n && isDigit(s[i])) {
+            if (!readNumber(s, i, b, bDigits, 2)) return std::nullopt;
+        } else if (!readMonthName(s, i, b)) {
+            return std::nullopt;
+        }
+        if (i >= n || s[i] != sep) return std::nullopt;
+        ++i;
+        int c = 0, cDigits = 0;
+        if (!readNumber(s, i, c, cDigits, 4)) return std::nullopt;
+        if (aDigits == 4) {
+            if (cDigits > 2) return std::nullopt;
+            y = a, m = b, d = c;
+        } else {
+            if (aDigits > 2 || !fullYear(c, cDigits, y)) return std::nullopt;
+            d = a, m = b;
+        }
+    } else if (i < n && isBlank(s[i])) {
+        if (aDigits > 2) return std::nullopt;
+        d = a;
+        while (i < n && isBlank(s[i])) ++i;
+        if (!readMonthName(s, i, m)) return std::nullopt;
+        if (i >= n || !isBlank(s[i])) return std::nullopt;
+        while (i < n && isBlank(s[i])) ++i;
+        int c = 0, cDigits = 0;
+        if (!readNumber(s, i, c, cDigits, 4) || !fullYear(c, cDigits, y)) return std::nullopt;
+    } else {
+        return std::nullopt;
     }
-    // day, month name, year
-    size_t start = c.i;
-    while (c.i < text.size() && ((text[c.i] >= 'a' && text[c.i] <= 'z') || (text[c.i] >= 'A' && text[c.i] <= 'Z'))) ++c.i;
-    int m = monthFromName(text.substr(start, c.i - start));
-    if (m == 0 || !c.number(y, yDigits)) return std::nullopt;
-    if (!timeOfDay(c, hh, mm, ss)) return std::nullopt;
-    return make(fullYear(y, yDigits), m, a, hh, mm, ss);
+
+    int h = 0, mi = 0, sec = 0;
+    if (i < n) {
+        if (s[i] == 'T') ++i;
+        else if (isBlank(s[i]))
+            while (i < n && isBlank(s[i])) ++i;
+        else return std::nullopt;
+        int digits = 0;
+        if (!readNumber(s, i, h, digits, 2)) return std::nullopt;
+        if (i >= n || s[i] != ':') return std::nullopt;
+        ++i;
+        if (!readNumber(s, i, mi, digits, 2) || digits != 2) return std::nullopt;
+        if (i < n && s[i] == ':') {
+            ++i;
+            if (!readNumber(s, i, sec, digits, 2) || digits != 2) return std::nullopt;
+        }
+        while (i < n && isBlank(s[i])) ++i;
+        if (i + 1 < n && (lowerAscii(s[i]) == 'a' || lowerAscii(s[i]) == 'p') && lowerAscii(s[i + 1]) == 'm') {
+            if (h < 1 || h > 12) return std::nullopt;
+            h = h % 12 + (lowerAscii(s[i]) == 'p' ? 12 : 0);
+            i += 2;
+            while (i < n && isBlank(s[i])) ++i;
+        }
+        if (i < n && s[i] == 'Z') ++i;
+        if (i != n) return std::nullopt;
+    }
+    return makeTime(y, m, d, h, mi, sec);
 }
 
-bool IsIntervalUnit(std::string_view unit) {
-    return unit == "s" || unit == "n" || unit == "h" || unit == "d" || unit == "ww";
-}
-
-std::optional<long long> CountUnitBoundaries(DateTime from, DateTime to, std::string_view unit) {
-    long long a = from.time_since_epoch().count();
-    long long b = to.time_since_epoch().count();
-    if (unit == "s") return b - a;
-    if (unit == "n") return floorDiv(b, 60) - floorDiv(a, 60);
-    if (unit == "h") return floorDiv(b, 3600) - floorDiv(a, 3600);
-    if (unit == "d") return floorDiv(b, 86400) - floorDiv(a, 86400);
-    if (unit == "ww") {
-        // 1 Jan 1970 was a Thursday: shifting by four days puts week starts on Sundays.
-        return floorDiv(floorDiv(b, 86400) + 4, 7) - floorDiv(floorDiv(a, 86400) + 4, 7);
-    }
+std::optional<DateUnit> DateUnitFromCode(std::string_view code) {
+    if (code == "s") return DateUnit::Second;
+    if (code == "n") return DateUnit::Minute;
+    if (code == "h") return DateUnit::Hour;
+    if (code == "d") return DateUnit::Day;
+    if (code == "ww") return DateUnit::Week;
     return std::nullopt;
 }
 
-std::optional<DateTime> AddUnits(DateTime date, long long n, std::string_view unit) {
-    if (unit == "s") return date + seconds{n};
-    if (unit == "n") return date + minutes{n};
-    if (unit == "h") return date + hours{n};
-    if (unit == "d") return date + days{n};
-    if (unit == "ww") return date + days{7 * n};
+int64_t CountUnitBoundaries(sys_seconds from, sys_seconds to, DateUnit unit) {
+    switch (unit) {
+    case DateUnit::Second: return (to - from).count();
+    case DateUnit::Minute: return (floor<minutes>(to) - floor<minutes>(from)).count();
+    case DateUnit::Hour: return (floor<hours>(to) - floor<hours>(from)).count();
+    case DateUnit::Day: return (floor<days>(to) - floor<days>(from)).count();
+    case DateUnit::Week: {
+        // The Sunday on or before each date; weeks between the two Sundays.
+        auto sunday = [](sys_seconds t) {
+            sys_days day = floor<days>(t);
+            return day - days{weekday{day}.c_encoding()};
+        };
+        return (sunday(to) - sunday(from)).count() / 7;
+    }
+    }
+    return 0;
+}
+
+std::optional<int64_t> CountUnitBoundaries(DateTime from, DateTime to, std::string_view unit) {
+    auto u = DateUnitFromCode(unit);
+    if (!u) return std::nullopt;
+    return CountUnitBoundaries(from, to, *u);
+}
+
+std::optional<DateTime> AddUnits(DateTime date, int64_t n, std::string_view unit) {
+    auto u = DateUnitFromCode(unit);
+    if (!u) return std::nullopt;
+    switch (*u) {
+    case DateUnit::Second: return date + seconds{n};
+    case DateUnit::Minute: return date + minutes{n};
+    case DateUnit::Hour: return date + hours{n};
+    case DateUnit::Day: return date + days{n};
+    case DateUnit::Week: return date + days{7 * n};
+    }
     return std::nullopt;
 }
 

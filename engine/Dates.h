@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,24 +12,30 @@ namespace quillmap {
 
 using DateTime = std::chrono::sys_seconds;
 
-// Reads a date and an optional time of day. Accepted forms, blanks around the parts
-// ignored:
-//   day/month/year [h:mm[:ss]]        the converted and the general date forms (day first)
-//   day Mon year [h:mm[:ss]]          e.g. "01 Jan 2011 00:00:01" (English month names)
-//   year-month-day[T or blank h:mm[:ss]]
-// Two-digit years are 1930..2029. Empty when the text is not a valid date.
+// Reads a date with an optional time of day. Accepted dates: day/month/year with "/",
+// "-" or "." between the parts (the month as a number or an English name), day month
+// year separated by blanks ("01 Jan 2011"), and year-month-day with a four-digit year
+// first ("2011-05-01"). Month names are three letters or in full, in any ASCII case.
+// A year of one or two digits reads as 1930..2029. The time, after blanks or a "T",
+// is hh:mm or hh:mm:ss, optionally followed by AM or PM and by "Z"; without a time
+// the date is at midnight. Blanks and tabs around the text are ignored. Empty when the
+// text is not such a date or names a day, hour, minute or second that does not exist.
 std::optional<DateTime> ParseDateTime(std::string_view text);
 
-// True for the interval unit codes "s", "n", "h", "d" and "ww".
-bool IsIntervalUnit(std::string_view unit);
+// The interval unit of a unit code: "s", "n", "h", "d" or "ww" (weeks from Sunday).
+enum class DateUnit { Second, Minute, Hour, Day, Week };
+std::optional<DateUnit> DateUnitFromCode(std::string_view code);
+inline bool IsIntervalUnit(std::string_view code) { return DateUnitFromCode(code).has_value(); }
 
-// The number of unit boundaries crossed from `from` to `to` (negative when `to` is
-// earlier): calendar seconds, minutes, hours, midnights, or Sundays for "ww". Empty
-// for an unknown unit.
-std::optional<long long> CountUnitBoundaries(DateTime from, DateTime to, std::string_view unit);
+// The number of unit boundaries from `from` to `to`: both dates floored to the unit,
+// then their difference in units (10:59:59 to 11:00:00 is one hour; for weeks every
+// Sunday after `from` up to and including `to` counts). Negative when `to` is earlier.
+int64_t CountUnitBoundaries(DateTime from, DateTime to, DateUnit unit);
+// The same for a unit code; empty for an unknown code.
+std::optional<int64_t> CountUnitBoundaries(DateTime from, DateTime to, std::string_view unit);
 
 // `date` plus n units ("ww" adds n weeks of seven days). Empty for an unknown unit.
-std::optional<DateTime> AddUnits(DateTime date, long long n, std::string_view unit);
+std::optional<DateTime> AddUnits(DateTime date, int64_t n, std::string_view unit);
 
 // The general date form: dd/mm/yyyy, a blank and hh:mm:ss, the time left out at midnight.
 std::string FormatGeneralDate(DateTime date);

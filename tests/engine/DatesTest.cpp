@@ -3,6 +3,80 @@
 #include <gtest/gtest.h>
 
 using namespace quillmap;
+using namespace std::chrono;
+
+namespace {
+
+sys_seconds at(int y, unsigned m, unsigned d, int h = 0, int mi = 0, int s = 0) {
+    return sys_days{year{y} / month{m} / day{d}} + hours{h} + minutes{mi} + seconds{s};
+}
+
+} // namespace
+
+TEST(Dates, ReadsTheDateForms) {
+    struct Row {
+        const char *name;
+        const char *text;
+        std::optional<sys_seconds> expected;
+    };
+    const Row rows[] = {
+        {"converted tweet date", "01/05/11 10:00:00", at(2011, 5, 1, 10)},
+        {"default start", "01 Jan 2011 00:00:01", at(2011, 1, 1, 0, 0, 1)},
+        {"two-digit year 29 is 2029", "01/05/29 10:00:00", at(2029, 5, 1, 10)},
+        {"two-digit year 30 is 1930", "01/05/30 10:00:00", at(1930, 5, 1, 10)},
+        {"four-digit year, no seconds", "1/5/2011 9:05", at(2011, 5, 1, 9, 5)},
+        {"date alone is midnight", "27/08/2008", at(2008, 8, 27)},
+        {"month name with dashes", "27-Aug-08 13:08:45", at(2008, 8, 27, 13, 8, 45)},
+        {"full month name, any case", "27 AUGUST 2008", at(2008, 8, 27)},
+        {"year first", "2011-05-01T10:00:00Z", at(2011, 5, 1, 10)},
+        {"afternoon", "01/05/11 1:30:00 PM", at(2011, 5, 1, 13, 30)},
+        {"twelve in the morning", "01/05/11 12:00:00 am", at(2011, 5, 1, 0)},
+        {"blanks around", "  01/05/11 10:00:00\t", at(2011, 5, 1, 10)},
+        {"leap day", "29/02/12 00:00:00", at(2012, 2, 29)},
+        {"no leap day", "29/02/11 00:00:00", std::nullopt},
+        {"empty month part", "27//08 13:08:45", std::nullopt},
+        {"hour 24", "01/05/11 24:00:00", std::nullopt},
+        {"unconverted tweet date", "Wed Aug 27 13:08:45 +0000 2008", std::nullopt},
+        {"trailing text", "01/05/11 10:00:00 +0000", std::nullopt},
+        {"mixed separators", "01/05-11", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ParseDateTime(r.text), r.expected);
+    }
+}
+
+TEST(Dates, CountsUnitBoundariesNotElapsedLengths) {
+    struct Row {
+        const char *name;
+        DateUnit unit;
+        sys_seconds from, to;
+        int64_t expected;
+    };
+    // 1 May 2011 is a Sunday.
+    const Row rows[] = {
+        {"one second to the hour", DateUnit::Hour, at(2011, 5, 1, 10, 59, 59), at(2011, 5, 1, 11), 1},
+        {"nearly two hours", DateUnit::Hour, at(2011, 5, 1, 10, 59, 59), at(2011, 5, 1, 11, 59, 59), 1},
+        {"seconds", DateUnit::Second, at(2011, 5, 1, 10, 59, 59), at(2011, 5, 1, 11), 1},
+        {"minute boundary", DateUnit::Minute, at(2011, 5, 1, 10, 59, 59), at(2011, 5, 1, 11, 0, 59), 1},
+        {"one midnight", DateUnit::Day, at(2011, 5, 1, 23, 59, 59), at(2011, 5, 2, 0), 1},
+        {"no midnight", DateUnit::Day, at(2011, 5, 2, 0), at(2011, 5, 2, 23, 59, 59), 0},
+        {"Saturday to Sunday", DateUnit::Week, at(2011, 4, 30, 23, 59, 59), at(2011, 5, 1), 1},
+        {"Sunday to Saturday", DateUnit::Week, at(2011, 5, 1), at(2011, 5, 7, 23, 59, 59), 0},
+        {"two Sundays", DateUnit::Week, at(2011, 4, 30), at(2011, 5, 8), 2},
+        {"backwards over a midnight", DateUnit::Day, at(2011, 1, 1, 0, 0, 1), at(2010, 12, 31, 23, 59, 59), -1},
+        {"backwards within the hour", DateUnit::Hour, at(2011, 1, 1, 0, 0, 1), at(2011, 1, 1), 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(CountUnitBoundaries(r.from, r.to, r.unit), r.expected);
+    }
+    EXPECT_EQ(DateUnitFromCode("ww"), DateUnit::Week);
+    EXPECT_EQ(DateUnitFromCode("n"), DateUnit::Minute);
+    EXPECT_EQ(DateUnitFromCode("w"), std::nullopt);
+    EXPECT_EQ(DateUnitFromCode("H"), std::nullopt);
+}
 
 namespace {
 DateTime at(const char *text) {
@@ -12,7 +86,7 @@ DateTime at(const char *text) {
 }
 } // namespace
 
-TEST(Dates, ReadsTheAcceptedForms) {
+TEST(DatesGeneral, ReadsTheAcceptedForms) {
     struct Row { const char *text; const char *general; };
     const Row rows[] = {
         {"01/05/11 10:00:00", "01/05/2011 10:00:00"},
@@ -36,7 +110,7 @@ TEST(Dates, ReadsTheAcceptedForms) {
     }
 }
 
-TEST(Dates, CountsCalendarBoundaries) {
+TEST(DatesGeneral, CountsCalendarBoundaries) {
     struct Row { const char *from, *to, *unit; long long expected; };
     const Row rows[] = {
         {"01/05/11 10:59:59", "01/05/11 11:00:00", "h", 1},
@@ -62,7 +136,7 @@ TEST(Dates, CountsCalendarBoundaries) {
     EXPECT_FALSE(IsIntervalUnit("w"));
 }
 
-TEST(Dates, AddsUnits) {
+TEST(DatesGeneral, AddsUnits) {
     EXPECT_EQ(FormatGeneralDate(*AddUnits(at("01/05/11 10:00:00"), 14, "h")), "02/05/2011");
     EXPECT_EQ(FormatGeneralDate(*AddUnits(at("01/05/11 10:00:00"), 2, "ww")), "15/05/2011 10:00:00");
     EXPECT_EQ(FormatGeneralDate(*AddUnits(at("01/05/11 10:00:00"), -90, "n")), "01/05/2011 08:30:00");

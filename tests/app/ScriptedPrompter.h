@@ -1,0 +1,61 @@
+// A prompter for the window tests: every message box must be expected, in order, with its
+// exact style, title and text; anything else fails the test.
+#pragma once
+
+#include "platform/Prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace quillmap::testing {
+
+class ScriptedPrompter : public Prompter {
+public:
+    struct Box {
+        BoxStyle style;
+        QString title;
+        QString text;
+        Answer answer = Answer::Ok;
+        bool textIsPrefix = false; // the box's text only has to start with `text`
+    };
+
+    ~ScriptedPrompter() override { ExpectAllShown(); }
+
+    void Expect(Box box) { expected_.push_back(std::move(box)); }
+    void ExpectAllShown() {
+        for (const Box &b : expected_) ADD_FAILURE() << "expected box never shown: " << b.text.toStdString();
+        expected_.clear();
+    }
+    int Shown() const { return shown_; }
+
+    Answer Message(BoxStyle style, const QString &title, const QString &text) override {
+        ++shown_;
+        if (expected_.empty()) {
+            ADD_FAILURE() << "unexpected box: [" << title.toStdString() << "] " << text.toStdString();
+            return Answer::Ok;
+        }
+        Box b = expected_.front();
+        expected_.pop_front();
+        EXPECT_EQ(static_cast<int>(style), static_cast<int>(b.style)) << text.toStdString();
+        EXPECT_EQ(title.toStdString(), b.title.toStdString()) << text.toStdString();
+        if (b.textIsPrefix)
+            EXPECT_TRUE(text.startsWith(b.text)) << text.toStdString();
+        else
+            EXPECT_EQ(text.toStdString(), b.text.toStdString());
+        return b.answer;
+    }
+    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override {
+        ADD_FAILURE() << "unexpected file-open dialog";
+        return {};
+    }
+    void OpenLink(const QString &url) override { ADD_FAILURE() << "unexpected link: " << url.toStdString(); }
+    void SetClipboardText(const QString &) override { ADD_FAILURE() << "unexpected clipboard text"; }
+    void SetClipboardImage(const QImage &) override { ADD_FAILURE() << "unexpected clipboard image"; }
+
+private:
+    std::deque<Box> expected_;
+    int shown_ = 0;
+};
+
+} // namespace quillmap::testing
