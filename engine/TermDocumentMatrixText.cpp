@@ -268,8 +268,9 @@ void TermDocumentMatrix::readStopList(const std::string &stopFilePath, uint8_t m
 // run) and numbers the resulting terms in order of first appearance within the run; the
 // runs' dictionaries are then merged in document order, so the token dictionary lists
 // every distinct term in order of first appearance over all documents, exactly as a
-// serial scan would meet them. O(bytes + tokens) plus one hash look-up per token.
-// Held by the randomized test against the literal transcription.
+// serial scan would meet them (ties: the earlier document, then the earlier position
+// in it, comes first). O(bytes + tokens) plus one hash look-up per token. Held by the
+// randomized test against the literal transcription.
 bool TermDocumentMatrix::Preprocess(bool tokeniseOnly, bool keepAbbrevs, uint8_t minLen,
                                     const std::string &stopFilePath, bool porter) {
     if (porter) stemmed_ = true;
@@ -369,7 +370,8 @@ void TermDocumentMatrix::mergeChunkDictionaries(std::vector<TokenChunk> &chunks)
 // MaxCharSlotSz + 1 distinct terms met over the documents in order, the rest left out)
 // by walking the token dictionary, which already lists the distinct terms in order of
 // first appearance: O(distinct terms) after the token cache, one bucket test per term.
-// Held by the randomized test against the literal transcription.
+// Ties within a bucket go to the earlier first appearance; the cap drops the later
+// comers. Held by the randomized test against the literal transcription.
 void TermDocumentMatrix::BuildVocab(uint8_t gramLen, int32_t maxCharSlotSz) {
     termCount_ = 0;
     droppedTermCount_ = 0;

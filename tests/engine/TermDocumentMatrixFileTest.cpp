@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <filesystem>
 
 using namespace quillmap;
@@ -81,6 +83,23 @@ TEST_F(TermDocumentMatrixFile, SaveWritesTheFileByteForByte) {
     build(dense);
     ASSERT_TRUE(dense.SaveTDM(2, true, true, false));
     EXPECT_EQ(ReadFile(base() + "_0.tdm"), "3\t2\tWeight=2\tNormalise=True\r\n");
+}
+
+TEST_F(TermDocumentMatrixFile, NumbersUseAPointWhateverTheLocale) {
+    const char *old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup generates this locale";
+    TermDocumentMatrix index;
+    build(index);
+    const bool written = index.SaveTDM(1, false, false, false);
+    TermDocumentMatrix reread;
+    reread.AssignText(corpus_, 2);
+    const bool read = reread.LoadTDM();
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_TRUE(written);
+    expectSameBytes(ReadFile(base() + "_0.tdm"), ReadFile(Fixture("tdm/weights.tdm")));
+    ASSERT_TRUE(read) << reread.LastError();
+    EXPECT_EQ(reread.TDM.Value(1, 1), static_cast<float>(4 * std::log(2.0)));
 }
 
 TEST_F(TermDocumentMatrixFile, RoundTrip) {

@@ -14,52 +14,30 @@ using quillmap::testing::Fixture;
 
 namespace {
 
-constexpr uint8_t kContent = 2, kAuthor = 1, kLinks = 12, kTags = 16, kMentions = 17;
-
-// Loads the tweet file and gives it its link, hashtag and mention fields. This stands in
-// for the corpus's own derivation members: on this file (links, tags and mentions are
-// whole words) it yields the same cells: the link field holds a blank and the first link,
-// the tag and mention fields a blank before each item without its mark, and the tweet
-// text keeps "[#]" and "[@]" markers where they stood.
+// Loads the tweet file and derives its fields in the window's order for layout 8: links
+// into the layout's link column, dates, elapsed hours and the time order, then the
+// hashtag and mention fields.
 DocumentSet loadTweets() {
-    DocumentSet raw;
-    std::string path = Fixture("tdm/tweets.txt");
-    EXPECT_TRUE(raw.LoadDocuments(path, LayoutTweets16, "\n"));
-    std::vector<std::vector<std::string>> table;
-    for (int32_t r = 0; r < raw.DocumentCount(); ++r) {
-        std::vector<std::string> row;
-        for (uint8_t f = 0; f < raw.FieldCount(); ++f) row.push_back(raw.Cell(r, f));
-        row.resize(kMentions + 1);
-        std::string text;
-        const std::string &content = raw.Cell(r, kContent);
-        size_t pos = 0;
-        while (pos <= content.size()) {
-            size_t end = content.find(' ', pos);
-            if (end == std::string::npos) end = content.size();
-            std::string word = content.substr(pos, end - pos);
-            if (word.rfind("http://", 0) == 0) {
-                if (row[kLinks].empty() && word.size() > 9) row[kLinks] = " " + word;
-                word.clear();
-            } else if (!word.empty() && word[0] == '#') {
-                row[kTags] += " " + word.substr(1);
-                word = "[#]";
-            } else if (!word.empty() && word[0] == '@') {
-                row[kMentions] += " " + word.substr(1);
-                word = "[@]";
-            }
-            text += (pos ? " " : "") + word;
-            pos = end + 1;
-        }
-        row[kContent] = text;
-        table.push_back(row);
-    }
     DocumentSet corpus;
-    corpus.SetDocuments(table, LayoutTweets16, static_cast<int32_t>(table.size()));
-    corpus.ContentField(kContent);
-    corpus.AuthorField(kAuthor);
-    corpus.URLField(kLinks);
-    corpus.KeyWordField(kTags);
-    corpus.RefListField(kMentions);
+    corpus.ContentField(2);
+    corpus.AuthorField(1);
+    corpus.URLField(12);
+    corpus.CitedField(11);
+    std::string path = Fixture("tdm/tweets.txt");
+    EXPECT_TRUE(corpus.LoadDocuments(path, LayoutTweets16, "\n"));
+    for (uint8_t f = 0; f < corpus.FieldCount(); ++f) corpus.FieldExpressed(f, false);
+    corpus.DeriveLinksField(corpus.ContentField(), "Extracted Links", corpus.URLField());
+    corpus.DateTimeField(0);
+    corpus.ConvertTwitterDateTimeField("Twitter1.1", 0);
+    EXPECT_TRUE(corpus.DeriveElapsedTimeField(0, "h"));
+    const uint8_t elapsed = static_cast<uint8_t>(corpus.FieldCount() - 1);
+    corpus.SortByInt(elapsed);
+    corpus.ElapsedTimeField(elapsed);
+    corpus.DeriveTwitterHashField(corpus.ContentField(), "HashTags");
+    corpus.KeyWordField(static_cast<uint8_t>(corpus.FieldCount() - 1));
+    corpus.DeriveTwitterMentionField(corpus.ContentField(), "Mentions");
+    corpus.RefListField(static_cast<uint8_t>(corpus.FieldCount() - 1));
+    corpus.FieldExpressed(corpus.ContentField(), true);
     return corpus;
 }
 
@@ -124,8 +102,10 @@ std::vector<std::vector<float>> cellsOf(const TermDocumentMatrix &index) {
 TEST(TermDocumentMatrixTweets, FiveIndexesWithTheWindowsOptions) {
     DocumentSet corpus = loadTweets();
     ASSERT_EQ(corpus.DocumentCount(), 6);
-    ASSERT_EQ(corpus.Cell(1, kMentions), " alice:");
-    ASSERT_EQ(corpus.Cell(4, kLinks), " http://bit.ly/x9");
+    ASSERT_EQ(corpus.Cell(1, corpus.RefListField()), " alice:");
+    ASSERT_EQ(corpus.Cell(2, corpus.KeyWordField()), " beach Sunshine fun");
+    ASSERT_EQ(corpus.Cell(4, corpus.URLField()), " http://bit.ly/x9");
+    ASSERT_EQ(corpus.Cell(3, corpus.ContentField()), "The cats, the dogs and the beach [@] [#] [#]");
     auto x = indexLikeTheWindow(corpus, Fixture("tdm/stop.txt"));
 
     // Words: running cats love beach / cats running / beach / cats dogs beach /
