@@ -1,5 +1,7 @@
 #include "engine/MiscFunctions.h"
 
+#include "LiteralOracles.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,53 +17,6 @@ using namespace quillmap;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The sort exactly as the routine is defined: gaps n/2, n/4, ... 1, each an insertion
-// pass over i = gap..n-1 with a strict weight comparison.
-void literalShellSort(std::vector<WeightedEdge> &edges, bool descending) {
-    const long n = static_cast<long>(edges.size());
-    for (long gap = n / 2; gap != 0; gap /= 2) {
-        for (long i = gap; i <= n - 1; ++i) {
-            const WeightedEdge aside = edges[i];
-            long j = i - gap;
-            while (j >= 0 && (descending ? aside.Weight > edges[j].Weight : aside.Weight < edges[j].Weight)) {
-                edges[j + gap] = edges[j];
-                j -= gap;
-            }
-            edges[j + gap] = aside;
-        }
-    }
-}
-
-// The selection exactly as defined: N scans from a start bound, strict comparisons.
-std::vector<int32_t> literalTopN(const std::vector<float> &values, int32_t skip, int32_t &n, bool descending,
-                                 int base) {
-    const long upper = base + static_cast<long>(values.size()) - 1;
-    if (n > upper + base - 1) n = static_cast<int32_t>(upper + base - 1);
-    double largest = -100000000.0, smallest = 100000000.0;
-    for (float v : values) {
-        if (v > largest) largest = v;
-        if (v < smallest) smallest = v;
-    }
-    largest += 1;
-    smallest -= 1;
-    std::vector<bool> taken(values.size(), false);
-    std::vector<int32_t> result;
-    for (long k = base; k <= base + n - 1; ++k) {
-        double best = descending ? smallest - 1 : largest + 1;
-        long choice = -1;
-        for (long i = base; i <= upper; ++i) {
-            const float v = values[static_cast<size_t>(i - base)];
-            if (i != skip && !taken[static_cast<size_t>(i - base)] && (descending ? v > best : v < best)) {
-                choice = i;
-                best = v;
-            }
-        }
-        if (choice >= 0) taken[static_cast<size_t>(choice - base)] = true;
-        result.push_back(static_cast<int32_t>(choice));
-    }
-    return result;
-}
 
 std::vector<WeightedEdge> randomEdges(std::mt19937 &rng, size_t n, int distinct) {
     std::uniform_int_distribution<int> pick(0, distinct - 1);
@@ -150,7 +105,7 @@ TEST(MiscFunctions, ShellSortMatchesLiteralOnTiedWeights) {
         SCOPED_TRACE(testing::Message() << "n=" << r.n << " distinct=" << r.distinct << " desc=" << r.descending);
         std::vector<WeightedEdge> edges = randomEdges(rng, r.n, r.distinct);
         std::vector<WeightedEdge> expected = edges;
-        literalShellSort(expected, r.descending);
+        oracle::ShellSortWeighted(expected, r.descending);
         CountingHost host;
         MiscFunctions::ShellSortWeighted(edges, r.descending, host);
         ASSERT_EQ(edges, expected);
@@ -175,7 +130,7 @@ TEST(MiscFunctions, ShellSortMatchesLiteralOnStructuredInput) {
     for (auto *input : {&sorted, &reversed, &blocks}) {
         for (bool descending : {false, true}) {
             std::vector<WeightedEdge> edges = *input, expected = *input;
-            literalShellSort(expected, descending);
+            oracle::ShellSortWeighted(expected, descending);
             MiscFunctions::ShellSortWeighted(edges, descending);
             ASSERT_EQ(edges, expected);
         }
@@ -187,7 +142,7 @@ TEST(MiscFunctions, ShellSortWithNaNKeepsTheLiteralOrder) {
     std::vector<WeightedEdge> edges = randomEdges(rng, 70000, 20);
     for (size_t i = 0; i < edges.size(); i += 977) edges[i].Weight = std::numeric_limits<float>::quiet_NaN();
     std::vector<WeightedEdge> expected = edges;
-    literalShellSort(expected, false);
+    oracle::ShellSortWeighted(expected, false);
     MiscFunctions::ShellSortWeighted(edges, false);
     ASSERT_EQ(edges.size(), expected.size());
     for (size_t i = 0; i < edges.size(); ++i) {
@@ -243,7 +198,7 @@ TEST(MiscFunctions, TopNIndicesMatchesLiteral) {
         int32_t nFast = wanted, nLiteral = wanted;
         SCOPED_TRACE(testing::Message() << "round " << round);
         EXPECT_EQ(MiscFunctions::TopNIndices(values, skip, nFast, descending, base),
-                  literalTopN(values, skip, nLiteral, descending, base));
+                  oracle::TopNIndices(values, skip, nLiteral, descending, base));
         EXPECT_EQ(nFast, nLiteral);
     }
 }
