@@ -39,7 +39,7 @@ public:
     // Fills this network with the pairwise inner products (or cosines) of the term-index
     // documents (ComputeDocAngles) or terms (ComputeTermAngles). TermIndex needs
     // DocCount(), TermCount() and TermWeight(term, doc, Scheme, Normalise), both numbered
-    // from 1.
+    // from 1. ComputeDocDistances does nothing.
     template <class TermIndex> void ComputeDocDistances(TermIndex & /*TDM*/, bool /*Normalise*/) {}
     template <class TermIndex>
     void ComputeDocAngles(TermIndex &iTDM, int32_t Scheme, bool NormPreWeight, bool Cosine, bool Dissimilarity) {

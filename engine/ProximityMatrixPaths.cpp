@@ -9,6 +9,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillmap {
 
 namespace {
@@ -75,51 +79,85 @@ void ProximityMatrix::pathfinderPass(uint8_t R, int32_t Q, bool descendingPivots
     }
     const size_t workers = n >= 128 ? WorkerCount() : 1;
 
-    for (size_t step = 0; step < n; ++step) {
-        const size_t k = descendingPivots ? n - 1 - step : step;
+    // One row of pivot k. Columns go in blocks of 16: a cheap test that never misses a
+    // shorter path marks the candidates of a block (R = 0: the exact test; R = 1: the sum
+    // in single precision, which is at most D(i, j) whenever the exact sum is below it),
+    // and only those are tested exactly.
+    auto row = [&](size_t k, size_t i) {
         const float *rowK = v + k * n;
         const int32_t *countK = c + k * n;
+        const float a = v[i * n + k];
+        if (prune && a >= rowBound[i]) return;
+        const int32_t countIK = c[i * n + k];
+        float *rowI = v + i * n;
+        const double *powI = r >= 2 ? powers.data() + i * n : nullptr;
         const double *powK = r >= 2 ? powers.data() + k * n : nullptr;
-        ParallelFor(workers, [&](size_t t) {
-            // Rows are dealt out in turn, so that the triangle's work is shared evenly.
-            for (size_t i = t; i + 1 < n; i += workers) {
-                if (i == k) continue;
-                const float a = v[i * n + k];
-                if (prune && a >= rowBound[i]) continue;
-                const int32_t countIK = c[i * n + k];
-                float *rowI = v + i * n;
-                for (size_t j = i + 1; j < n; ++j) {
-                    if (j == k) continue;
-                    const float b = rowK[j];
-                    float path;
-                    if (r == 0) {
-                        path = a > b ? a : b;
-                        if (!(path < rowI[j])) continue;
-                    } else if (r == 1) {
-                        const double p = static_cast<double>(a) + static_cast<double>(b);
-                        if (!(p < static_cast<double>(rowI[j]))) continue;
-                        path = static_cast<float>(p);
-                    } else {
-                        const double p = minkowski(a, b, powers[i * n + k], powK[j], r);
-                        if (!(p < static_cast<double>(rowI[j]))) continue;
-                        path = static_cast<float>(p);
-                    }
-                    const int32_t count = addCounts(countIK, countK[j]);
-                    if (Q >= 0 && count > Q) continue;
-                    rowI[j] = path;
-                    v[j * n + i] = path;
-                    c[i * n + j] = count;
-                    c[j * n + i] = count;
-                    if (r >= 2) {
-                        const double p = std::pow(static_cast<double>(path), r);
-                        powers[i * n + j] = p;
-                        powers[j * n + i] = p;
-                    }
+        auto update = [&](size_t j, float path) {
+            const int32_t count = addCounts(countIK, countK[j]);
+            if (Q >= 0 && count > Q) return;
+            rowI[j] = path;
+            v[j * n + i] = path;
+            c[i * n + j] = count;
+            c[j * n + i] = count;
+            if (r >= 2) {
+                const double p = std::pow(static_cast<double>(path), r);
+                powers[i * n + j] = p;
+                powers[j * n + i] = p;
+            }
+        };
+        if (r >= 2) {
+            for (size_t j = i + 1; j < n; ++j) {
+                if (j == k) continue;
+                const double p = minkowski(a, rowK[j], powI[k], powK[j], r);
+                if (p < static_cast<double>(rowI[j])) update(j, static_cast<float>(p));
+            }
+            return;
+        }
+        for (size_t j0 = i + 1; j0 < n; j0 += 16) {
+            const size_t len = std::min<size_t>(16, n - j0);
+            uint32_t mask = 0;
+#if defined(__SSE2__)
+            if (len == 16) {
+                const __m128 av = _mm_set1_ps(a);
+                for (size_t t = 0; t < 16; t += 4) {
+                    const __m128 b = _mm_loadu_ps(rowK + j0 + t);
+                    const __m128 d = _mm_loadu_ps(rowI + j0 + t);
+                    // maxps is exactly "a > b ? a : b"; the comparisons are false for NaN.
+                    const __m128 hit = r == 0 ? _mm_cmplt_ps(_mm_max_ps(av, b), d) : _mm_cmple_ps(_mm_add_ps(av, b), d);
+                    mask |= static_cast<uint32_t>(_mm_movemask_ps(hit)) << t;
+                }
+            } else
+#endif
+            {
+                for (size_t t = 0; t < len; ++t) {
+                    const float b = rowK[j0 + t];
+                    const bool hit = r == 0 ? (a > b ? a : b) < rowI[j0 + t] : a + b <= rowI[j0 + t];
+                    mask |= static_cast<uint32_t>(hit) << t;
                 }
             }
-        });
-        host.Yield();
-    }
+            while (mask) {
+                const size_t j = j0 + static_cast<size_t>(__builtin_ctz(mask));
+                mask &= mask - 1;
+                if (j == k) continue;
+                const float b = rowK[j];
+                if (r == 0) {
+                    update(j, a > b ? a : b);
+                } else {
+                    const double p = static_cast<double>(a) + static_cast<double>(b);
+                    if (p < static_cast<double>(rowI[j])) update(j, static_cast<float>(p));
+                }
+            }
+        }
+    };
+    // Rows are dealt out in turn, so that the triangle's work is shared evenly.
+    ParallelSteps(
+        workers, n,
+        [&](size_t t, size_t step) {
+            const size_t k = descendingPivots ? n - 1 - step : step;
+            for (size_t i = t; i + 1 < n; i += workers)
+                if (i != k) row(k, i);
+        },
+        [&](size_t) { host.Yield(); });
 }
 
 namespace {
@@ -226,7 +264,7 @@ ProximityMatrix ProximityMatrix::Transform2FastPF(uint8_t R, Host &host) {
                 out[j * n + i] = -1.0f;
             }
         });
-        d.counts_.clear();
+        std::vector<int32_t>().swap(d.counts_);
         d.pendingCountsFrom_ = std::move(prepared);
         d.countsPending_ = true;
         return d;

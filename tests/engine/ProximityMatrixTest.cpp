@@ -334,11 +334,12 @@ TEST(ProximityMatrix, PathfinderSmallCases) {
 // Every Pathfinder variant against the literal pass: values and link counts, exactly.
 TEST(ProximityMatrix, PathfinderMatchesLiteralOnTiedNetworks) {
     std::mt19937 rng(99);
-    struct Row { int n; int type; int distinct; double missing; };
-    const Row rows[] = {{3, 3, 2, 0.0}, {9, 3, 2, 0.3}, {25, 4, 3, 0.5}, {40, 1, 4, 0.7},
-                        {60, 2, 5, 0.2}, {130, 3, 3, 0.6}, {160, 4, 8, 0.9}};
+    struct Row { int n; int type; int distinct; double missing; std::vector<int> rs; };
+    const std::vector<int> all = {0, 1, 2, 3};
+    const Row rows[] = {{3, 3, 2, 0.0, all},   {9, 3, 2, 0.3, all},   {25, 4, 3, 0.5, all}, {40, 1, 4, 0.7, all},
+                        {60, 2, 5, 0.2, all},  {130, 3, 3, 0.6, all}, {160, 4, 8, 0.9, all}, {300, 1, 4, 0.8, {0}}};
     for (const Row &r : rows) {
-        for (int rr : {0, 1, 2, 3}) {
+        for (int rr : r.rs) {
             SCOPED_TRACE(testing::Message() << "n=" << r.n << " type=" << r.type << " R=" << rr);
             oracle::Network o = randomNetwork(rng, r.n, r.type, r.distinct, r.missing);
             ProximityMatrix m = fromOracle(o);
