@@ -78,6 +78,14 @@ void ProximityMatrix::CopyFromDense(std::span<const float> Values, int32_t N, in
     std::copy_n(Values.begin(), n_ * n_, values_.begin());
 }
 
+void ProximityMatrix::CopyFromDense(const std::vector<std::vector<float>> &Values, int32_t N, int32_t Type) {
+    if (N < 0 || Values.size() < static_cast<size_t>(N) ||
+        std::any_of(Values.begin(), Values.begin() + N, [N](const std::vector<float> &row) { return row.size() < static_cast<size_t>(N); }))
+        throw std::invalid_argument("dense table smaller than N x N");
+    InitMatrix(N, Type);
+    for (size_t i = 0; i < n_; ++i) std::copy_n(Values[i].begin(), n_, values_.begin() + static_cast<std::ptrdiff_t>(i * n_));
+}
+
 ProximityMatrix ProximityMatrix::preparedCopy() const {
     ProximityMatrix d;
     d.CopyFromDense(values_, nodes_, type_);

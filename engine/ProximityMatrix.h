@@ -110,6 +110,9 @@ public:
     std::vector<WeightedEdge> GetEdgeList(float MinW, float MaxW, Host &host = Host::None()) const;
     // InitMatrix(N, Type), then copies Values (N x N, row by row) unchanged.
     void CopyFromDense(std::span<const float> Values, int32_t N, int32_t Type);
+    // The same from a table of rows (Values[i][j]), as dense copies of sparse matrices
+    // come; each of the first N rows must hold at least N values.
+    void CopyFromDense(const std::vector<std::vector<float>> &Values, int32_t N, int32_t Type);
 
     // The whole table, row by row.
     std::span<const float> Values() const { return values_; }

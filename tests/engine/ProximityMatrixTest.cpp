@@ -112,6 +112,13 @@ TEST(ProximityMatrix, NewAndInitialisedNetworks) {
     EXPECT_THROW(m.SetValue(-1, 0, 0.5f), std::out_of_range);
     const std::vector<float> tooShort(3, 0.0f);
     EXPECT_THROW(m.CopyFromDense(tooShort, 2, 1), std::invalid_argument);
+
+    // From rows, as dense copies of sparse matrices come (longer rows are cut).
+    m.CopyFromDense(std::vector<std::vector<float>>{{-1, 0.5f, 9}, {0.25f, -1, 9}}, 2, 2);
+    EXPECT_EQ(m.NodeCount(), 2);
+    EXPECT_EQ(m.Value(0, 1), 0.5f);
+    EXPECT_EQ(m.Value(1, 0), 0.25f);
+    EXPECT_THROW(m.CopyFromDense(std::vector<std::vector<float>>{{0, 1}, {0}}, 2, 2), std::invalid_argument);
 }
 
 TEST(ProximityMatrix, PrepareDistances) {
