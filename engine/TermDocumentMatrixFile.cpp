@@ -1,6 +1,8 @@
 // The ".tdm" index file: a header line and one line of weights per term, Tab-separated.
 #include "engine/TermDocumentMatrix.h"
 
+#include "engine/MiscFunctions.h"
+
 #include "engine/FileWriting.h"
 #include "engine/Numbers.h"
 
@@ -17,11 +19,6 @@ namespace quillmap {
 namespace {
 
 const char kMissingVersion[] = "TDM file version does not exist (try lower number)";
-
-bool indexFileExists(const std::string &path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 std::string versionPath(const std::string &basePath, int version) {
     return basePath + "_" + std::to_string(version) + ".tdm";
@@ -89,7 +86,7 @@ bool TermDocumentMatrix::fileError(const std::string &message) {
 bool TermDocumentMatrix::SaveTDM(int32_t scheme, bool normalise, bool dense, bool newVersion) {
     if (newVersion) {
         int v = 0;
-        while (v <= 255 && indexFileExists(versionPath(basePath_, v))) ++v;
+        while (v <= 255 && MiscFunctions::FileExists(versionPath(basePath_, v))) ++v;
         if (v > 255) return fileError("Every index file version from 0 to 255 exists already");
         version_ = static_cast<uint8_t>(v);
     }
@@ -134,7 +131,7 @@ bool TermDocumentMatrix::SaveTDM(int32_t scheme, bool normalise, bool dense, boo
 
 bool TermDocumentMatrix::LoadTDM(bool dfField) {
     const std::string path = FilePath();
-    if (!indexFileExists(path) || termCount_ != 0) return fileError(kMissingVersion);
+    if (!MiscFunctions::FileExists(path) || termCount_ != 0) return fileError(kMissingVersion);
     std::string text;
     {
         std::ifstream in(path, std::ios::binary);
