@@ -132,6 +132,20 @@ std::optional<long long> CountUnitBoundaries(DateTime from, DateTime to, std::st
     return std::nullopt;
 }
 
+std::optional<DateUnit> DateUnitFromCode(std::string_view code) {
+    if (code == "s") return DateUnit::Second;
+    if (code == "n") return DateUnit::Minute;
+    if (code == "h") return DateUnit::Hour;
+    if (code == "d") return DateUnit::Day;
+    if (code == "ww") return DateUnit::Week;
+    return std::nullopt;
+}
+
+long long CountUnitBoundaries(DateTime from, DateTime to, DateUnit unit) {
+    static constexpr std::array<std::string_view, 5> codes = {"s", "n", "h", "d", "ww"};
+    return *CountUnitBoundaries(from, to, codes[static_cast<size_t>(unit)]);
+}
+
 std::optional<DateTime> AddUnits(DateTime date, long long n, std::string_view unit) {
     if (unit == "s") return date + seconds{n};
     if (unit == "n") return date + minutes{n};

@@ -27,6 +27,15 @@ bool IsIntervalUnit(std::string_view unit);
 // for an unknown unit.
 std::optional<long long> CountUnitBoundaries(DateTime from, DateTime to, std::string_view unit);
 
+// The unit codes as values, for callers that check a code once and count many dates.
+enum class DateUnit { Second, Minute, Hour, Day, Week };
+// Empty for a code other than "s", "n", "h", "d" and "ww".
+std::optional<DateUnit> DateUnitFromCode(std::string_view code);
+long long CountUnitBoundaries(DateTime from, DateTime to, DateUnit unit);
+
+// ParseDateTime, under the name the corpus derivations use.
+inline std::optional<DateTime> ReadDateTime(std::string_view text) { return ParseDateTime(text); }
+
 // `date` plus n units ("ww" adds n weeks of seven days). Empty for an unknown unit.
 std::optional<DateTime> AddUnits(DateTime date, long long n, std::string_view unit);
 

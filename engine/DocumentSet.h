@@ -97,6 +97,45 @@ public:
     // Applies a built-in layout's field names, tags, delimiter, mode, header flag and roles.
     void InitFieldDefs(int32_t dType, const std::string &delimiter, const std::string &filePath = "");
 
+    // Derived tweet fields and the time-order sort. Each appending member adds one field
+    // at the end (empty tags, include flag False) and does nothing when the store already
+    // holds the largest number of fields. A source field that does not exist gets its new
+    // field appended, with empty cells.
+
+    // Rewrites field fldNum of every row into "DD/MM/YY hh:mm:ss" from the "Twitter"
+    // (YYYYMMDDThh:mm:ssZ or YYYYMMDDThhmmssZ) or "Twitter1.1" (Www Mmm DD hh:mm:ss
+    // +zzzz YYYY) form; any other form, or a field that does not exist, changes nothing.
+    void ConvertTwitterDateTimeField(const std::string &fromType, uint8_t fldNum);
+    // Appends the elapsed-time field in unit interval ("s", "n", "h", "d", "ww"): per row
+    // the unit boundaries from the earliest row's date. False (DateTimeField unchanged)
+    // when a date lies before fromDate (the cells then hold the counts from fromDate),
+    // when a date or fromDate cannot be read (that cell stays empty) or the unit is
+    // unknown. zeroStart has no effect.
+    bool DeriveElapsedTimeField(int16_t dateField, const std::string &interval,
+                                const std::string &fromDate = "01 Jan 2011 00:00:01", bool zeroStart = true);
+    // Removes every "http://" link from the source text and stores the first one of more
+    // than 9 characters, after a blank, in field existingURLField (where its cell is
+    // empty) or, when that is 0 or names no field, in a new field.
+    void DeriveLinksField(int16_t sourceField, const std::string &fieldName = "Extracted Links",
+                          uint8_t existingURLField = 0);
+    // Lists the hashtags of the source text in a new field and leaves "[#]" where they
+    // stood; "#039" becomes "'" first.
+    void DeriveTwitterHashField(int16_t sourceField, const std::string &fieldName = "HashTags");
+    // Lists the mentions of the source text in a new field and leaves "[@]" where they stood.
+    void DeriveTwitterMentionField(int16_t sourceField, const std::string &fieldName = "Mentions");
+    // Orders the rows by the whole number at the start of field sortKey (a set in the
+    // opposite order is reversed; otherwise the host is notified and the rows are placed
+    // batch by batch, keeping the order of equal keys within each batch).
+    void SortByInt(uint8_t sortKey, bool descending = false);
+
+    // Exports (neither changes the store). False when the file cannot be written; the
+    // target is then left as it was.
+    // The tab-separated copy, optionally after a header line of the field names each
+    // followed by a tab. A tab, CR or LF inside a cell or name is written as a blank.
+    bool ExportTSV(const std::string &filePath, bool colHeaders = true) const;
+    // Eleven RIS-style lines per row from the author, date, title and content roles.
+    bool ExportRIS(const std::string &fileName) const;
+
     // Empties the store; the file path, include flags, layout mode, header flag, record
     // lines and role numbers survive.
     void Clear();
@@ -118,6 +157,14 @@ public:
     const std::vector<std::string_view> &RecordLines() const { return recordLines_; }
 
 private:
+    // "01".."12" for "Jan".."Dec" (case-sensitive), "" for anything else.
+    static std::string_view MonthNumber(std::string_view month);
+    // Appends an empty field; false (nothing changed) when the store is full.
+    bool appendField(std::string name);
+    // Row j becomes the row that was at perm[j], in every field.
+    void permuteRows(const std::vector<uint32_t> &perm);
+    void extractMarked(int16_t sourceField, const std::string &fieldName, char mark, bool hashtags);
+
     bool saveValidRecords(const std::string &path, const std::string &delimiter) const;
     void initCitationExportFields(int32_t mode);
     bool readFileHeaderLayout(const std::string &filePath);

@@ -56,7 +56,11 @@ TEST(Dates, CountsCalendarBoundaries) {
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(r.from) + " -> " + r.to + " in " + r.unit);
         EXPECT_EQ(CountUnitBoundaries(at(r.from), at(r.to), r.unit), r.expected);
+        ASSERT_TRUE(DateUnitFromCode(r.unit).has_value());
+        EXPECT_EQ(CountUnitBoundaries(at(r.from), at(r.to), *DateUnitFromCode(r.unit)), r.expected);
     }
+    EXPECT_FALSE(DateUnitFromCode("w").has_value());
+    EXPECT_FALSE(DateUnitFromCode("H").has_value());
     EXPECT_FALSE(CountUnitBoundaries(at("01/05/11"), at("02/05/11"), "m").has_value());
     EXPECT_TRUE(IsIntervalUnit("ww"));
     EXPECT_FALSE(IsIntervalUnit("w"));
