@@ -6,8 +6,9 @@
 namespace quillmap {
 
 MainWindow::MainWindow(Prompter &prompter, QString commandLine, QWidget *parent)
-    : QMainWindow(parent), prompter_(prompter), commandLine_(std::move(commandLine)),
+    : QMainWindow(parent), prompter_(prompter), corpusHost_(&prompter), commandLine_(std::move(commandLine)),
       programFolder_(QCoreApplication::applicationDirPath()) {
+    Corpus.SetHost(&corpusHost_);
     BuildControls();
 }
 

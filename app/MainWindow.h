@@ -3,8 +3,10 @@
 #pragma once
 
 #include "app/TimelineEvent.h"
+#include "engine/DocumentSet.h"
 #include "platform/CommandGroup.h"
 #include "platform/Prompter.h"
+#include "platform/UiHost.h"
 
 #include <QMainWindow>
 
@@ -20,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -49,6 +52,12 @@ public:
     // The title of every message box that names none of its own.
     static QString AppTitle() { return QStringLiteral("Quillmap"); }
 
+    // The one corpus of the run, emptied and refilled by every load. Its host runs the
+    // message loop on yields and shows its notes through the prompter. After a load its
+    // ElapsedTimeField is 0 when no elapsed time could be formed (column 0 is never the
+    // elapsed-time field of a tweet layout): the rows are then in file order.
+    DocumentSet Corpus;
+
     // Held by a long operation for its whole run (beside its BusyPointer): the workflow
     // commands are disabled, and a request to close the window waits until the outermost
     // operation has ended.
@@ -70,6 +79,10 @@ public:
     const QString &baseCaption() const { return BaseCaption; }
     const QString &openDialogFolder() const { return Req.InitDir; }
     const QString &openDialogFileName() const { return Req.FileName; }
+    const QString &openDialogFileTitle() const { return Req.FileTitle; }
+    int32_t corpusFormat() const { return CorpusFormat; }
+    uint8_t posSentField() const { return PosSentField; }
+    uint8_t negSentField() const { return NegSentField; }
 
 protected:
     // Loads the corpus named in CorpusFilePath; true when the load completed.
@@ -78,7 +91,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The window's file-open dialog: the folder it starts in and the file it last held.
+    // The window's file-open dialog: the folder it starts in, the file it last held, and
+    // the name without its folder of the last file loaded.
     struct FileDialogState {
         QString InitDir;
         QString FileName;
@@ -113,9 +127,26 @@ private:
     void OperationEnded();
 
     // Loading (MainWindowLoading.cpp).
+    void GetCorpusFilePath_Click();
     void ETI_Combo_Click(int index);
+    // The corpus layout of a file: 7 or 8 by the columns of its first line, 9 for Radian6.
+    int32_t ChooseCorpusLayout(const QString &path) const;
+    // The role-field numbers and the sentiment fields of CorpusFormat.
+    void SetLayoutRoles();
+    // Adds field `field` of the corpus to FieldList, unticked.
+    void AddFieldListEntry(uint8_t field);
+    void ResolveShortURLs();
+
+    // Document viewer (MainWindowDocumentViewer.cpp).
+    void DocViewIndex_Change();
+    void DocViewScroll_Change();
+    // The tick of the entry of field Item changed, by the user or by the load.
+    void FieldList_ItemCheck(int16_t Item);
+    // The FieldList entry of a field number; null when the field has none.
+    QListWidgetItem *FieldListEntry(int field) const;
 
     Prompter &prompter_;
+    UiHost corpusHost_;
     QString commandLine_;
     QString programFolder_;
     // The workflow commands (listed in BuildWorkflowCommands): enable or disable them only

@@ -512,7 +512,13 @@ void MainWindow::BuildWorkflowCommands() {
 
 void MainWindow::ConnectHandlers() {
     // Controls whose handlers are not listed here do nothing yet.
+    connect(GetCorpusFilePath, &QPushButton::clicked, this, &MainWindow::GetCorpusFilePath_Click);
     connect(LoadCorpus, &QPushButton::clicked, this, [this] { LoadCorpus_Click(); });
+    connect(DocViewIndex, &QLineEdit::textChanged, this, &MainWindow::DocViewIndex_Change);
+    connect(DocViewScroll, &QScrollBar::valueChanged, this, &MainWindow::DocViewScroll_Change);
+    connect(FieldList, &QListWidget::itemChanged, this, [this](QListWidgetItem *entry) {
+        FieldList_ItemCheck(static_cast<int16_t>(entry->data(Qt::UserRole).toInt()));
+    });
     connect(ETI_Combo, &QComboBox::activated, this, &MainWindow::ETI_Combo_Click);
     connect(SavePaths, &QPushButton::clicked, this, &MainWindow::SavePaths_Click);
     connect(ShowExpPan, &QPushButton::clicked, this, &MainWindow::ShowExpPan_Click);

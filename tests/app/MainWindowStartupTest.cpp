@@ -194,10 +194,11 @@ TEST_F(StartupTest, CommandLineFileIsLoaded) {
     EXPECT_EQ(failing->loads, 1);
     EXPECT_EQ(Text("CorpusFilePath"), corpus);
 
-    // Without a load behind the command yet, the window's own load completes nothing.
+    // The window's own load of a file that is no corpus shows its load error and no note.
+    prompter_.Expect({BoxStyle::OkCritical, QStringLiteral("Load Error"), "There was an error loading " + corpus});
     StartWindow(corpus);
     EXPECT_EQ(Text("CorpusFilePath"), corpus);
-    EXPECT_EQ(prompter_.Shown(), 1);
+    EXPECT_EQ(prompter_.Shown(), 2);
 }
 
 TEST_F(StartupTest, SaveThenNewStartReadsSavedPaths) {

@@ -1,5 +1,6 @@
-// A prompter for the window tests: every message box must be expected, in order, with its
-// exact style, title and text; anything else fails the test.
+// A prompter for the window tests: every message box and file-open dialog must be expected,
+// in order, with its exact style, title and text (or start folder and file name); anything
+// else fails the test.
 #pragma once
 
 #include "platform/Prompter.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 namespace quillmap::testing {
 
@@ -18,14 +20,24 @@ public:
         QString text;
         Answer answer = Answer::Ok;
         bool textIsPrefix = false; // the box's text only has to start with `text`
+        std::function<void()> whileShown = {}; // runs while the box is up, before it is answered
+    };
+    struct FileDialog {
+        QString startFolder;
+        QString fileName;
+        QString answer; // the chosen path; empty: cancelled
     };
 
     ~ScriptedPrompter() override { ExpectAllShown(); }
 
     void Expect(Box box) { expected_.push_back(std::move(box)); }
+    void ExpectOpenFile(FileDialog dialog) { dialogs_.push_back(std::move(dialog)); }
     void ExpectAllShown() {
         for (const Box &b : expected_) ADD_FAILURE() << "expected box never shown: " << b.text.toStdString();
         expected_.clear();
+        for (const FileDialog &d : dialogs_)
+            ADD_FAILURE() << "expected file-open dialog never shown, answer " << d.answer.toStdString();
+        dialogs_.clear();
     }
     int Shown() const { return shown_; }
 
@@ -43,11 +55,20 @@ public:
             EXPECT_TRUE(text.startsWith(b.text)) << text.toStdString();
         else
             EXPECT_EQ(text.toStdString(), b.text.toStdString());
+        if (b.whileShown) b.whileShown();
         return b.answer;
     }
-    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override {
-        ADD_FAILURE() << "unexpected file-open dialog";
-        return {};
+    QString OpenFile(const QString &, const QString &startFolder, const QString &fileName,
+                     const QString &) override {
+        if (dialogs_.empty()) {
+            ADD_FAILURE() << "unexpected file-open dialog";
+            return {};
+        }
+        FileDialog d = dialogs_.front();
+        dialogs_.pop_front();
+        EXPECT_EQ(startFolder.toStdString(), d.startFolder.toStdString());
+        EXPECT_EQ(fileName.toStdString(), d.fileName.toStdString());
+        return d.answer;
     }
     void OpenLink(const QString &url) override { ADD_FAILURE() << "unexpected link: " << url.toStdString(); }
     void SetClipboardText(const QString &) override { ADD_FAILURE() << "unexpected clipboard text"; }
@@ -55,6 +76,7 @@ public:
 
 private:
     std::deque<Box> expected_;
+    std::deque<FileDialog> dialogs_;
     int shown_ = 0;
 };
 
