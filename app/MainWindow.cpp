@@ -1,5 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "views/TableLens.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ class QScrollBar;
 class QSlider;
 class QTabWidget;
 class QTreeWidget;
+
+namespace quillmap {
+class PictureBox;
+class TableLens;
+class TermDocumentMatrix;
+class TextStream;
+} // namespace quillmap
 
 namespace quillmap {
 
@@ -57,6 +65,17 @@ public:
     // ElapsedTimeField is 0 when no elapsed time could be formed (column 0 is never the
     // elapsed-time field of a tweet layout): the rows are then in file order.
     DocumentSet Corpus;
+
+    // The five term indexes, replaced by every "Create Tweet Indexes": words, hashtags,
+    // links, mentions, users. Interval models hold the index they were built from.
+    std::shared_ptr<TermDocumentMatrix> TDM, Tags, Links, Mentions, Users;
+    // The five interval models, replaced by every "(Re)Build Views"; null before the first.
+    std::shared_ptr<TextStream> TS, TAGTS, LINKTS, MENTS, USETS;
+
+    // The corpus as the engine objects hold it: the window owns it for the whole run.
+    std::shared_ptr<const DocumentSet> CorpusRef() const {
+        return std::shared_ptr<const DocumentSet>(std::shared_ptr<const DocumentSet>(), &Corpus);
+    }
 
     // Held by a long operation for its whole run (beside its BusyPointer): the workflow
     // commands are disabled, and a request to close the window waits until the outermost
@@ -110,7 +129,7 @@ private:
     void BuildWorkflowCommands();
     void ConnectHandlers();
     // Every picture box that hosts a view is made here.
-    QWidget *NewViewHost(const char *name, QWidget *parent);
+    PictureBox *NewViewHost(const char *name, QWidget *parent);
     QTreeWidget *NewList(const char *name, QWidget *parent);
 
     // Start-up, paths file and shutdown (MainWindowStartup.cpp).
@@ -147,6 +166,10 @@ private:
 
     Prompter &prompter_;
     UiHost corpusHost_;
+
+    // Views. TDMView is made by every indexing run; TIFMView lives for the whole run.
+    std::unique_ptr<TableLens> TDMView;
+    std::unique_ptr<TableLens> TIFMView;
     QString commandLine_;
     QString programFolder_;
     // The workflow commands (listed in BuildWorkflowCommands): enable or disable them only
@@ -212,16 +235,16 @@ private:
     QLabel *DocCountLbl = nullptr;
     QListWidget *FieldList = nullptr;
     QGroupBox *TDM_Frame = nullptr;
-    QWidget *TDMViewContainer = nullptr;
+    PictureBox *TDMViewContainer = nullptr;
     QScrollBar *TDMViewHScroller = nullptr;
     QScrollBar *TDMViewVScroller = nullptr;
     QSlider *TDMViewCols = nullptr;
 
     // Tab "Time Line Explorer".
     QGroupBox *TLE_Frame = nullptr;
-    QWidget *Chart = nullptr;
+    PictureBox *Chart = nullptr;
     QLabel *ChartDetails = nullptr;
-    QWidget *TIFMViewContainer = nullptr;
+    PictureBox *TIFMViewContainer = nullptr;
     QScrollBar *TIFMViewHScroller = nullptr;
     QScrollBar *TIFMViewVScroller = nullptr;
     QLabel *TweetViewSummary = nullptr;
@@ -251,9 +274,9 @@ private:
 
     // Tab "Cluster Explorer".
     QGroupBox *CE_Frame = nullptr;
-    QWidget *ISVisContainer = nullptr;
-    QWidget *TweetSimVisContainer = nullptr;
-    QWidget *TermSimVisContainer = nullptr;
+    PictureBox *ISVisContainer = nullptr;
+    PictureBox *TweetSimVisContainer = nullptr;
+    PictureBox *TermSimVisContainer = nullptr;
     QGroupBox *Frame16 = nullptr;
     std::array<QRadioButton *, 2> FeatureType{};
     std::array<QPushButton *, 2> AdjTermNodeSz{};

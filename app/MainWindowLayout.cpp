@@ -1,6 +1,7 @@
 // The main window's controls: three tabs, their frames, boxes, lists and buttons, and the menus.
 #include "app/HeaderAlignedDelegate.h"
 #include "app/MainWindow.h"
+#include "platform/PictureBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,8 +76,8 @@ void fillWith(QWidget *page, QWidget *child) {
 
 } // namespace
 
-QWidget *MainWindow::NewViewHost(const char *name, QWidget *parent) {
-    auto *host = named(new QWidget(parent), name);
+PictureBox *MainWindow::NewViewHost(const char *name, QWidget *parent) {
+    auto *host = named(new PictureBox(parent), name);
     host->setMinimumSize(40, 40);
     host->setAutoFillBackground(true);
     return host;

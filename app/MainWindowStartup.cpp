@@ -1,5 +1,6 @@
 // The main window's start-up, its paths file, "Show Advanced Options" and the shutdown.
 #include "app/MainWindow.h"
+#include "views/TableLens.h"
 #include "app/PathsFile.h"
 #include "platform/DesktopPaths.h"
 
@@ -74,9 +75,10 @@ void MainWindow::WarnAboutPaths() {
                           QStringLiteral("File path to common_words.txt is wrong. Please correct it before continuing"));
 }
 
-// The hosts of the views that live for the whole run. The three maps stay disabled until
-// they are first built.
+// The views that live for the whole run: the interval table lens (set up and bound by every
+// model build) and the hosts of the three maps, which stay disabled until first built.
 void MainWindow::CreateViews() {
+    TIFMView = std::make_unique<TableLens>(prompter_);
     for (QWidget *map : {ISVisContainer, TweetSimVisContainer, TermSimVisContainer}) {
         QPalette p = map->palette();
         p.setColor(QPalette::Window, QColor(120, 120, 90));
