@@ -1,6 +1,9 @@
 #include "platform/DesktopPaths.h"
 
+#include "engine/MiscFunctions.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quillmap {
@@ -21,6 +24,8 @@ QString FolderOnPathHolding(const QString &program) {
     return {};
 }
 
-bool IsExistingFile(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool IsExistingFile(const QString &path) {
+    return !path.isEmpty() && MiscFunctions::FileExists(QFile::encodeName(path).toStdString());
+}
 
 } // namespace quillmap
