@@ -1,0 +1,628 @@
+#include "engine/SparseMatrixSingle.h"
+
+#include "engine/Numbers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillmap {
+
+namespace {
+
+// The inner product as a vector's GetSimilarity forms it against the dense copy of
+// another vector over rows 1..rows: the sum, in walk's list order, of
+// dense(r) x walk(r), where dense(r) is 0 for a row it does not store or above rows.
+// Every product is formed, so the single-precision sum is the literal one.
+float mergedDot(const std::vector<int32_t> &walkRows, const std::vector<float> &walkValues,
+                const std::vector<int32_t> &denseRows, const std::vector<float> &denseValues, int32_t rows) {
+    float dot = 0.0f;
+    size_t q = 0;
+    const size_t nd = denseRows.size();
+    for (size_t p = 0; p < walkRows.size(); ++p) {
+        const int32_t r = walkRows[p];
+        while (q < nd && denseRows[q] < r) ++q;
+        const float d = (r <= rows && q < nd && denseRows[q] == r) ? denseValues[q] : 0.0f;
+        dot += d * walkValues[p];
+    }
+    return dot;
+}
+
+// The cosine step of SparseVectorSingle::GetSimilarity with a positive vec2Magnitude.
+float cosineOf(float dot, float ownMagnitude, float vec2Magnitude) {
+    if (!(dot > 0)) return dot;
+    const float divisor = ownMagnitude * vec2Magnitude;
+    if (!(divisor > 0)) return -1.0f;
+    const float r = dot / divisor;
+    return r > 1.0f ? 1.0f : r;
+}
+
+// A double as a single, saturating to infinity instead of leaving the float range.
+float toSingle(double v) {
+    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
+
+// Walks the cells of a matrix row by row with one cursor per column, so that writing
+// the whole dense text costs RowCount x ColCount + stored elements.
+template <class CellFn, class EndLineFn>
+void forEachDenseCell(const std::vector<SparseVectorSingle> &columns, int32_t rows, CellFn cell,
+                      EndLineFn endLine) {
+    std::vector<int32_t> cursor(columns.size(), 1);
+    for (int32_t r = 1; r <= rows; ++r) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const SparseVectorSingle &col = columns[c];
+            int32_t &k = cursor[c];
+            while (k <= col.NZElementCount() && col.ElementByListIndex(k) < r) ++k;
+            float v = 0.0f;
+            if (k <= col.NZElementCount() && col.ElementByListIndex(k) == r) v = col.ValueByListIndex(k);
+            cell(v);
+        }
+        endLine();
+    }
+}
+
+// Writes text to a temporary file beside the target and renames it into place.
+bool writeFileReplacing(const std::string &path, const std::string &text) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    struct stat st {};
+    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+// Splits a file's text into lines at LF, CR LF or CR; a final line break ends the last
+// line without starting another.
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string_view> splitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (true) {
+        const size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+} // namespace
+
+float SparseMatrixSingle::Value(int32_t row, int32_t col) const {
+    return colInRange(col) ? columns_[static_cast<size_t>(col - 1)].Value(row) : 0.0f;
+}
+
+void SparseMatrixSingle::SetValue(int32_t row, int32_t col, float v) {
+    if (colInRange(col)) columns_[static_cast<size_t>(col - 1)].SetValue(row, v);
+}
+
+bool SparseMatrixSingle::IsEmpty(int32_t row, int32_t col) const {
+    return !colInRange(col) || columns_[static_cast<size_t>(col - 1)].IsEmpty(row);
+}
+
+float SparseMatrixSingle::Magnitude(int32_t /*row*/, int32_t col) const {
+    return colInRange(col) ? columns_[static_cast<size_t>(col - 1)].Magnitude() : 0.0f;
+}
+
+SparseVectorSingle *SparseMatrixSingle::Vector(int32_t col) {
+    return colInRange(col) ? &columns_[static_cast<size_t>(col - 1)] : nullptr;
+}
+
+const SparseVectorSingle *SparseMatrixSingle::Vector(int32_t col) const {
+    return colInRange(col) ? &columns_[static_cast<size_t>(col - 1)] : nullptr;
+}
+
+void SparseMatrixSingle::SetVector(int32_t col, const SparseVectorSingle &v) {
+    if (colInRange(col)) columns_[static_cast<size_t>(col - 1)] = v;
+}
+
+float SparseMatrixSingle::GetSimilarity(int32_t col1, int32_t col2, const SparseMatrixSingle & /*matrix2*/,
+                                        int32_t metric) const {
+    if (!colInRange(col1) || !colInRange(col2)) return 0.0f;
+    const SparseVectorSingle &a = columns_[static_cast<size_t>(col1 - 1)];
+    if (col1 == col2) {
+        if (metric == 1) {
+            const float m = a.Magnitude();
+            return m * m;
+        }
+        return metric == 2 ? 1.0f : 0.0f;
+    }
+    const SparseVectorSingle &b = columns_[static_cast<size_t>(col2 - 1)];
+    const float dot = mergedDot(a.indices_, a.values_, b.indices_, b.values_, rowCount_);
+    if (metric != 2) return dot;
+    const float m = b.Magnitude();
+    if (!(m > 0)) return -1.0f;
+    return cosineOf(dot, a.Magnitude(), m);
+}
+
+SparseVectorSingle SparseMatrixSingle::GetSimilarityVector(int32_t col, const SparseMatrixSingle &matrix2,
+                                                           int32_t /*metric*/) const {
+    SparseVectorSingle result;
+    if (!colInRange(col)) return result;
+    const SparseVectorSingle &v = columns_[static_cast<size_t>(col - 1)];
+    const float m = v.Magnitude();
+    if (!(m > 0)) return result; // every cosine would be -1
+    // The dense copy over 1..RowCount; entries above the column's last element are 0
+    // and read as 0 beyond the copy, so it ends there.
+    const int32_t length = std::min(rowCount_, v.indices_.empty() ? 0 : v.indices_.back());
+    const std::vector<float> d = length > 0 ? v.GetVectorArr(length) : std::vector<float>();
+    const int32_t n = std::min(ColCount(), matrix2.ColCount());
+    for (int32_t i = 1; i <= n; ++i)
+        result.SetValue(i, matrix2.columns_[static_cast<size_t>(i - 1)].GetSimilarity(d, 2, m));
+    return result;
+}
+
+// Fast similarity matrix.
+// Keeps: every cell bit for bit as the literal loop makes it, where cell (i, j) is
+// matrix2's column j against the dense copy of this matrix's column i: the
+// single-precision sum of dense(r) x value over column j's stored rows r in ascending
+// order. A row that column i does not store adds a product of 0, which leaves the sum
+// as it is (the sum starts at +0 and never becomes -0), so only the rows both columns
+// store are visited: matrix2's row lists are built once, and for each outer column i
+// its rows are walked in ascending order, each adding its products to one accumulator
+// per later column j; so each accumulator receives exactly the literal products in the
+// literal order. A column j holding a value that is not finite would turn such a 0
+// product into NaN; those columns are summed literally instead.
+// Complexity: O(nnz + sum over rows of (columns storing the row)^2 / 2) for the
+// products, plus the sort of each outer column's touched columns; it never does more
+// products than the literal C x nnz loop. Outer columns run in parallel, each writing
+// only its own result list; the lists go into the result in column order, with one
+// yield per outer column on the calling thread.
+// Ties: none (values, not orders). Held against the literal loop by
+// SparseMatrixSingle.SimilarityMatrixMatchesTheLiteralLoop.
+SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSingle &matrix2, int32_t metric,
+                                                           Host &host) const {
+    const int32_t c = ColCount();
+    SparseMatrixSingle result;
+    result.Reset(c, c);
+    if (c == 0 || (metric != 1 && metric != 2)) return result;
+    const bool cosine = metric == 2;
+    const int32_t c2 = std::min(c, matrix2.ColCount()); // later columns of matrix2 read as empty
+    // Rows above the last one that matrix2 stores add nothing: the row lists end there.
+    int32_t rows = 0;
+    for (int32_t j = 1; j <= c2; ++j) {
+        const auto &idx = matrix2.columns_[static_cast<size_t>(j - 1)].indices_;
+        auto it = std::upper_bound(idx.begin(), idx.end(), rowCount_);
+        if (it != idx.begin()) rows = std::max(rows, *(it - 1));
+    }
+
+    // Magnitudes, once per column.
+    std::vector<float> outerMagnitude, innerMagnitude;
+    if (cosine) {
+        outerMagnitude.resize(static_cast<size_t>(c) + 1, 0.0f);
+        innerMagnitude.resize(static_cast<size_t>(c) + 1, 0.0f);
+        for (int32_t i = 1; i <= c; ++i) outerMagnitude[static_cast<size_t>(i)] = columns_[static_cast<size_t>(i - 1)].Magnitude();
+        for (int32_t j = 1; j <= c2; ++j)
+            innerMagnitude[static_cast<size_t>(j)] = matrix2.columns_[static_cast<size_t>(j - 1)].Magnitude();
+    }
+
+    // Columns of matrix2 with a value that is not finite take the literal sum.
+    std::vector<char> literal(static_cast<size_t>(c) + 1, 0);
+    std::vector<int32_t> literalColumns;
+    for (int32_t j = 1; j <= c2; ++j) {
+        const auto &vals = matrix2.columns_[static_cast<size_t>(j - 1)].values_;
+        if (std::any_of(vals.begin(), vals.end(), [](float v) { return !std::isfinite(v); })) {
+            literal[static_cast<size_t>(j)] = 1;
+            literalColumns.push_back(j);
+        }
+    }
+
+    // Row lists of matrix2 over rows 1..rows, each in ascending column order.
+    std::vector<size_t> rowStart(static_cast<size_t>(rows) + 2, 0);
+    for (int32_t j = 1; j <= c2; ++j) {
+        if (literal[static_cast<size_t>(j)]) continue;
+        for (int32_t r : matrix2.columns_[static_cast<size_t>(j - 1)].indices_) {
+            if (r > rows) break;
+            ++rowStart[static_cast<size_t>(r) + 1];
+        }
+    }
+    for (size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
+    std::vector<int32_t> rowCols(rowStart.back());
+    std::vector<float> rowVals(rowStart.back());
+    {
+        std::vector<size_t> fill(rowStart.begin(), rowStart.end() - 1);
+        for (int32_t j = 1; j <= c2; ++j) {
+            if (literal[static_cast<size_t>(j)]) continue;
+            const SparseVectorSingle &col = matrix2.columns_[static_cast<size_t>(j - 1)];
+            for (size_t p = 0; p < col.indices_.size(); ++p) {
+                const int32_t r = col.indices_[p];
+                if (r > rows) break;
+                const size_t at = fill[static_cast<size_t>(r)]++;
+                rowCols[at] = j;
+                rowVals[at] = col.values_[p];
+            }
+        }
+    }
+
+    using RowResult = std::vector<std::pair<int32_t, float>>;
+    struct Scratch {
+        std::vector<float> acc;
+        std::vector<char> touched;
+        std::vector<int32_t> list;
+    };
+    auto makeScratch = [c] {
+        Scratch s;
+        s.acc.assign(static_cast<size_t>(c) + 1, 0.0f);
+        s.touched.assign(static_cast<size_t>(c) + 1, 0);
+        return s;
+    };
+
+    // The cells (i, j), j >= first, of outer column i that the literal loop stores.
+    auto computeOuter = [&](int32_t i, Scratch &s) {
+        RowResult out;
+        if (cosine && !(outerMagnitude[static_cast<size_t>(i)] > 0)) return out; // every cosine is -1
+        const int32_t first = cosine ? i + 1 : i;
+        const SparseVectorSingle &outer = columns_[static_cast<size_t>(i - 1)];
+        auto touch = [&s](int32_t j) {
+            if (!s.touched[static_cast<size_t>(j)]) {
+                s.touched[static_cast<size_t>(j)] = 1;
+                s.list.push_back(j);
+            }
+        };
+        for (size_t p = 0; p < outer.indices_.size(); ++p) {
+            const int32_t r = outer.indices_[p];
+            if (r > rows) break; // and above RowCount: not in the dense copy
+            const float d = outer.values_[p];
+            const int32_t *begin = rowCols.data() + rowStart[static_cast<size_t>(r)];
+            const int32_t *end = rowCols.data() + rowStart[static_cast<size_t>(r) + 1];
+            const int32_t *q = std::lower_bound(begin, end, first);
+            const float *qv = rowVals.data() + (q - rowCols.data());
+            for (; q != end; ++q, ++qv) {
+                const int32_t j = *q;
+                s.acc[static_cast<size_t>(j)] += d * *qv;
+                touch(j);
+            }
+        }
+        for (int32_t j : literalColumns) {
+            if (j < first) continue;
+            const SparseVectorSingle &inner = matrix2.columns_[static_cast<size_t>(j - 1)];
+            s.acc[static_cast<size_t>(j)] =
+                mergedDot(inner.indices_, inner.values_, outer.indices_, outer.values_, rowCount_);
+            touch(j);
+        }
+        std::sort(s.list.begin(), s.list.end());
+        for (int32_t j : s.list) {
+            const float dot = s.acc[static_cast<size_t>(j)];
+            const float v = cosine ? cosineOf(dot, innerMagnitude[static_cast<size_t>(j)],
+                                              outerMagnitude[static_cast<size_t>(i)])
+                                   : dot;
+            if (v > 0) out.emplace_back(j, v);
+            s.acc[static_cast<size_t>(j)] = 0.0f;
+            s.touched[static_cast<size_t>(j)] = 0;
+        }
+        s.list.clear();
+        return out;
+    };
+
+    // Cells go into the result in outer-column order, so every column is appended to.
+    auto place = [&](int32_t i, const RowResult &cells) {
+        for (const auto &[j, v] : cells) result.columns_[static_cast<size_t>(j - 1)].appendUnchecked(i, v);
+        if (cosine) {
+            if (i < c) host.Yield();
+            result.columns_[static_cast<size_t>(i - 1)].appendUnchecked(i, 1.0f);
+        } else {
+            host.Yield();
+        }
+    };
+
+    size_t work = rowCols.size();
+    for (const SparseVectorSingle &col : columns_) work += col.indices_.size();
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (work < 200000 || c < 4) threads = 1;
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(c));
+
+    if (threads == 1) {
+        Scratch s = makeScratch();
+        for (int32_t i = 1; i <= c; ++i) place(i, computeOuter(i, s));
+        return result;
+    }
+
+    std::vector<RowResult> pending(static_cast<size_t>(c) + 1);
+    std::vector<char> ready(static_cast<size_t>(c) + 1, 0);
+    std::mutex mutex;
+    std::condition_variable readyChanged;
+    std::exception_ptr failure;
+    std::atomic<int32_t> next{1};
+    std::atomic<bool> stop{false};
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(threads);
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                try {
+                    Scratch s = makeScratch();
+                    while (!stop.load(std::memory_order_relaxed)) {
+                        const int32_t i = next.fetch_add(1);
+                        if (i > c) break;
+                        RowResult cells = computeOuter(i, s);
+                        {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            pending[static_cast<size_t>(i)] = std::move(cells);
+                            ready[static_cast<size_t>(i)] = 1;
+                        }
+                        readyChanged.notify_all();
+                    }
+                } catch (...) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        if (!failure) failure = std::current_exception();
+                    }
+                    stop = true;
+                    readyChanged.notify_all();
+                }
+            });
+        }
+        try {
+            for (int32_t i = 1; i <= c; ++i) {
+                RowResult cells;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    readyChanged.wait(lock, [&] { return ready[static_cast<size_t>(i)] || failure; });
+                    if (!ready[static_cast<size_t>(i)]) break;
+                    cells = std::move(pending[static_cast<size_t>(i)]);
+                }
+                place(i, cells);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!failure) failure = std::current_exception();
+        }
+        stop = true;
+    } // workers join here
+    if (failure) std::rethrow_exception(failure);
+    return result;
+}
+
+bool SparseMatrixSingle::LoadDenseMatrix(const std::string &file, int32_t startRow, int32_t startCol) {
+    Reset(0, 0);
+    if (startRow < 1) startRow = 1;
+    if (startCol < 1) startCol = 1;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    const std::vector<std::string_view> lines = splitLines(text);
+    if (lines.size() < static_cast<size_t>(startRow)) return false;
+
+    const size_t skip = static_cast<size_t>(startCol - 1);
+    size_t colCount = 0;
+    {
+        const std::vector<std::string_view> fields = splitTabs(lines[static_cast<size_t>(startRow - 1)]);
+        size_t n = fields.size();
+        if (fields.back().empty()) --n;
+        colCount = n > skip ? n - skip : 0;
+    }
+    if (colCount > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+    Reset(0, static_cast<int32_t>(colCount));
+
+    int32_t row = 0;
+    for (size_t l = static_cast<size_t>(startRow - 1); l < lines.size(); ++l) {
+        if (row == std::numeric_limits<int32_t>::max()) {
+            Reset(0, 0);
+            return false;
+        }
+        ++row;
+        if (lines[l].empty()) continue; // a row without values
+        const std::vector<std::string_view> fields = splitTabs(lines[l]);
+        if (fields.size() < skip + colCount) {
+            Reset(0, 0);
+            return false;
+        }
+        for (size_t cc = 0; cc < colCount; ++cc)
+            columns_[cc].SetValue(row, toSingle(Val(fields[skip + cc])));
+    }
+    rowCount_ = row;
+    for (SparseVectorSingle &col : columns_) col.SetDimensionCount(row);
+    return true;
+}
+
+std::string SparseMatrixSingle::Matrix2Clip(std::string_view formatString) const {
+    std::string text;
+    forEachDenseCell(
+        columns_, rowCount_,
+        [&](float v) {
+            text += FormatPattern(v, formatString);
+            text += '\t';
+        },
+        [&] { text += "\r\n"; });
+    return text;
+}
+
+bool SparseMatrixSingle::SaveDenseMatrix(const std::string &filePath, bool dissim) const {
+    std::string text;
+    forEachDenseCell(
+        columns_, rowCount_,
+        [&](float v) {
+            text += FormatGeneral(dissim ? 1.0f - v : v);
+            text += '\t';
+        },
+        [&] { text += "\r\n"; });
+    return writeFileReplacing(filePath, text);
+}
+
+std::vector<std::vector<float>> SparseMatrixSingle::GetDenseMatrix() const {
+    std::vector<std::vector<float>> dense(static_cast<size_t>(rowCount_),
+                                          std::vector<float>(columns_.size(), -1.0f));
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const SparseVectorSingle &col = columns_[c];
+        for (size_t p = 0; p < col.indices_.size(); ++p) {
+            const int32_t r = col.indices_[p];
+            if (r > rowCount_) break;
+            dense[static_cast<size_t>(r - 1)][c] = col.values_[p];
+        }
+    }
+    return dense;
+}
+
+// Mirror in O(stored elements).
+// Keeps: the literal result of writing every (i, j) above the diagonal to (j, i)
+// through SetValue: below the diagonal, column i holds exactly the rows j > i whose
+// mirror (i, j) is above 0, with that value; the diagonal, the upper triangle and rows
+// above ColCount stay. The upper triangle is gathered first (columns in ascending
+// order, so each gathered list is in row order), then every column is rebuilt as its
+// rows up to the diagonal, the gathered rows, and its rows above ColCount.
+// Ties: none. Held against the literal loop by SparseMatrixSingle.MakeSymmetricMatchesTheLiteralLoop.
+void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/) {
+    const int32_t c = ColCount();
+    if (rowCount_ != c) return;
+    std::vector<size_t> start(static_cast<size_t>(c) + 2, 0);
+    for (int32_t j = 1; j <= c; ++j) {
+        const SparseVectorSingle &col = columns_[static_cast<size_t>(j - 1)];
+        for (size_t p = 0; p < col.indices_.size() && col.indices_[p] < j; ++p)
+            if (col.values_[p] > 0) ++start[static_cast<size_t>(col.indices_[p]) + 1];
+    }
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<int32_t> mirrorRows(start.back());
+    std::vector<float> mirrorVals(start.back());
+    {
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (int32_t j = 1; j <= c; ++j) {
+            const SparseVectorSingle &col = columns_[static_cast<size_t>(j - 1)];
+            for (size_t p = 0; p < col.indices_.size() && col.indices_[p] < j; ++p) {
+                if (!(col.values_[p] > 0)) continue;
+                const size_t at = fill[static_cast<size_t>(col.indices_[p])]++;
+                mirrorRows[at] = j;
+                mirrorVals[at] = col.values_[p];
+            }
+        }
+    }
+    std::vector<int32_t> rowsOut;
+    std::vector<float> valsOut;
+    for (int32_t i = 1; i <= c; ++i) {
+        SparseVectorSingle &col = columns_[static_cast<size_t>(i - 1)];
+        const size_t upTo = col.lowerBound(i + 1);   // rows 1..i
+        const size_t above = col.lowerBound(c + 1);  // rows above c
+        const size_t m0 = start[static_cast<size_t>(i)], m1 = start[static_cast<size_t>(i) + 1];
+        if (upTo == above && m0 == m1) continue; // nothing below the diagonal before or after
+        rowsOut.assign(col.indices_.begin(), col.indices_.begin() + static_cast<std::ptrdiff_t>(upTo));
+        valsOut.assign(col.values_.begin(), col.values_.begin() + static_cast<std::ptrdiff_t>(upTo));
+        rowsOut.insert(rowsOut.end(), mirrorRows.begin() + static_cast<std::ptrdiff_t>(m0),
+                       mirrorRows.begin() + static_cast<std::ptrdiff_t>(m1));
+        valsOut.insert(valsOut.end(), mirrorVals.begin() + static_cast<std::ptrdiff_t>(m0),
+                       mirrorVals.begin() + static_cast<std::ptrdiff_t>(m1));
+        rowsOut.insert(rowsOut.end(), col.indices_.begin() + static_cast<std::ptrdiff_t>(above), col.indices_.end());
+        valsOut.insert(valsOut.end(), col.values_.begin() + static_cast<std::ptrdiff_t>(above), col.values_.end());
+        col.indices_.assign(rowsOut.begin(), rowsOut.end());
+        col.values_.assign(valsOut.begin(), valsOut.end());
+    }
+}
+
+void SparseMatrixSingle::Reset(int32_t rc, int32_t cc) {
+    rowCount_ = rc < 0 ? 0 : rc;
+    columns_ = std::vector<SparseVectorSingle>(static_cast<size_t>(cc < 0 ? 0 : cc));
+}
+
+void SparseMatrixSingle::TruncateLocal(int32_t k) {
+    for (SparseVectorSingle &col : columns_) col.TruncateLocal(k);
+}
+
+// Transpose in O(stored elements): writing T(c, r) for every column c in ascending
+// order appends to T's column r, so no element is ever inserted in the middle.
+void SparseMatrixSingle::Transpose() {
+    std::vector<SparseVectorSingle> t(static_cast<size_t>(rowCount_));
+    std::vector<size_t> counts(static_cast<size_t>(rowCount_), 0);
+    for (const SparseVectorSingle &col : columns_)
+        for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
+            if (col.values_[p] > 0) ++counts[static_cast<size_t>(col.indices_[p] - 1)];
+    for (size_t r = 0; r < t.size(); ++r) {
+        t[r].indices_.reserve(counts[r]);
+        t[r].values_.reserve(counts[r]);
+    }
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const SparseVectorSingle &col = columns_[c];
+        for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
+            if (col.values_[p] > 0)
+                t[static_cast<size_t>(col.indices_[p] - 1)].appendUnchecked(static_cast<int32_t>(c + 1), col.values_[p]);
+    }
+    for (SparseVectorSingle &col : t) col.SetDimensionCount(col.DimensionCount());
+    rowCount_ = ColCount();
+    columns_ = std::move(t);
+}
+
+void SparseMatrixSingle::SetMatrixSelective(const SparseMatrixSingle &src, int32_t c1, int32_t c2, bool square) {
+    if (c1 < 1) c1 = 1;
+    if (c2 < c1) c2 = src.ColCount();
+    if (c2 > src.ColCount()) c2 = src.ColCount();
+    int64_t first = 1, last = src.RowCount();
+    if (square) {
+        first = c1;
+        last = c2;
+    }
+    const int64_t cols = c2 >= c1 ? int64_t{c2} - c1 + 1 : 0;
+    const int64_t rows = std::max<int64_t>(last - first + 1, 0);
+    std::vector<SparseVectorSingle> out(static_cast<size_t>(cols));
+    for (int64_t c = 0; c < cols; ++c) {
+        const SparseVectorSingle &from = src.columns_[static_cast<size_t>(c1 - 1 + c)];
+        for (size_t p = from.lowerBound(static_cast<int32_t>(first)); p < from.indices_.size(); ++p) {
+            const int32_t r = from.indices_[p];
+            if (r > last) break;
+            if (from.values_[p] > 0)
+                out[static_cast<size_t>(c)].appendUnchecked(static_cast<int32_t>(r - first + 1), from.values_[p]);
+        }
+    }
+    rowCount_ = static_cast<int32_t>(rows);
+    columns_ = std::move(out);
+}
+
+void SparseMatrixSingle::SetMatrix(const SparseMatrixSingle &src) {
+    std::vector<SparseVectorSingle> out(src.columns_.size());
+    for (size_t c = 0; c < out.size(); ++c) {
+        const SparseVectorSingle &from = src.columns_[c];
+        SparseVectorSingle &to = out[c];
+        to.indices_.reserve(from.indices_.size());
+        to.values_.reserve(from.values_.size());
+        for (size_t p = 0; p < from.indices_.size(); ++p)
+            if (from.values_[p] > 0) to.appendUnchecked(from.indices_[p], from.values_[p]);
+        to.SetDimensionCount(from.DimensionCount());
+    }
+    rowCount_ = src.rowCount_;
+    columns_ = std::move(out);
+}
+
+void SparseMatrixSingle::Normalise() {
+    for (SparseVectorSingle &col : columns_) col.Normalise();
+}
+
+} // namespace quillmap
