@@ -75,7 +75,13 @@ struct Scene {
         map.ShowNodeLabels(true);
         map.ShowEdges(true);
         map.NodeShape(2);
-        for (int i = 0; i < kNodes; ++i) map.Weight(i, static_cast<float>(1 + rng() % 300));
+        // Weights as the word map sets them, the document share in per mille, for a vocabulary
+        // whose frequencies fall off as 1 / rank (the top term in a tenth of the tweets), the
+        // ranks dealt to the nodes at random.
+        std::vector<int> rank(kNodes);
+        for (int i = 0; i < kNodes; ++i) rank[i] = i + 1;
+        std::shuffle(rank.begin(), rank.end(), rng);
+        for (int i = 0; i < kNodes; ++i) map.Weight(i, 100.0f / static_cast<float>(rank[i]));
         map.NodeLabelThreshold(0);
         map.BaseNodeSize(map.BaseNodeSize());
         map.RenderView(true, false);
@@ -106,49 +112,28 @@ void BM_RenderViewFull(benchmark::State &state) {
 }
 BENCHMARK(BM_RenderViewFull)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same map with labels and edges off: what the nodes alone cost.
-void BM_RenderViewNodesOnly(benchmark::State &state) {
+// The parts of the same drawing one at a time: edges alone, labels alone, nodes (circles)
+// alone, and none of them (the clearing and the map's own loops).
+void BM_RenderViewPart(benchmark::State &state) {
     Scene &s = scene();
     if (!s.ok) {
         state.SkipWithError("sfdp layout failed");
         return;
     }
-    s.map.ShowNodeLabels(false);
-    s.map.ShowEdges(false);
+    const int part = static_cast<int>(state.range(0));
+    s.map.ShowEdges(part == 0);
+    s.map.ShowNodeLabels(part == 1);
+    s.map.NodeShape(part == 2 ? 2 : 4); // shape 4 draws nothing
+    state.SetLabel(part == 0 ? "edges" : part == 1 ? "labels" : part == 2 ? "circles" : "nothing drawn");
     for (auto _ : state) {
         s.map.RenderView(true, false);
         benchmark::DoNotOptimize(s.map.PM2DCtlObject()->PixelColour(QPoint(0, 0)));
     }
-    s.map.ShowNodeLabels(true);
     s.map.ShowEdges(true);
-}
-BENCHMARK(BM_RenderViewNodesOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-void renderWith(benchmark::State &state, bool edges, bool labels, int shape) {
-    Scene &s = scene();
-    if (!s.ok) {
-        state.SkipWithError("sfdp layout failed");
-        return;
-    }
-    s.map.ShowNodeLabels(labels);
-    s.map.ShowEdges(edges);
-    s.map.NodeShape(shape);
-    for (auto _ : state) {
-        s.map.RenderView(true, false);
-        benchmark::DoNotOptimize(s.map.PM2DCtlObject()->PixelColour(QPoint(0, 0)));
-    }
     s.map.ShowNodeLabels(true);
-    s.map.ShowEdges(true);
     s.map.NodeShape(2);
 }
-void BM_EdgesOnly(benchmark::State &state) { renderWith(state, true, false, 99); }
-BENCHMARK(BM_EdgesOnly)->Unit(benchmark::kMillisecond);
-void BM_LabelsOnly(benchmark::State &state) { renderWith(state, false, true, 99); }
-BENCHMARK(BM_LabelsOnly)->Unit(benchmark::kMillisecond);
-void BM_BoxesOnly(benchmark::State &state) { renderWith(state, false, false, 0); }
-BENCHMARK(BM_BoxesOnly)->Unit(benchmark::kMillisecond);
-void BM_FilledCirclesOnly(benchmark::State &state) { renderWith(state, false, false, 3); }
-BENCHMARK(BM_FilledCirclesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderViewPart)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // A mouse move that changes the hovered node: the scan and the redraw without clearing.
 void BM_HoverChange(benchmark::State &state) {

@@ -83,6 +83,7 @@ PointMap2D::PointMap2D(QObject *parent) : QObject(parent) { startPalette(cluster
 
 PointMap2D::~PointMap2D() {
     for (const auto &c : connections_) disconnect(c);
+    if (ticker_) ticker_->stop(); // the timer belongs to the form and outlives the map
 }
 
 // ---------------------------------------------------------------- node model
@@ -157,8 +158,7 @@ void PointMap2D::ResetNodeClusters() { std::fill(clusters_.begin(), clusters_.en
 bool PointMap2D::SetClusterColorRange(uint8_t Cluster1, uint8_t Cluster2, uint8_t R1, uint8_t G1, uint8_t B1,
                                       uint8_t R2, uint8_t G2, uint8_t B2) {
     const int c1 = Cluster1, c2 = Cluster2;
-    if (c2 - c1 < 2) return false;
-    if (c1 > c2) return true; // cannot happen after the test above; kept for the order of the checks
+    if (c2 - c1 < 2) return false; // also every Cluster1 above Cluster2
     auto component = [](int a, int b, double t) {
         return static_cast<int>(ToInt32(a + t * (b - a)).value_or(0));
     };
