@@ -80,7 +80,7 @@ void Porter::Step1(std::string &word) {
         if (EndsWith(word, "ed")) ending = "ed";
         else if (EndsWith(word, "ing")) ending = "ing";
         if (!ending.empty() && ContainsVowel(std::string_view(word).substr(0, word.size() - ending.size()))) {
-            word.resize(word.size() - ending.size());
+            word.erase(word.size() - ending.size());
             if (EndsWith(word, "at") || EndsWith(word, "bl") || EndsWith(word, "iz")) {
                 word.push_back('e');
             } else if (EndsWithDoubleConsonant(word)) {

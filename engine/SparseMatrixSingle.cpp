@@ -1,5 +1,6 @@
 #include "engine/SparseMatrixSingle.h"
 
+#include "engine/FileWriting.h"
 #include "engine/Numbers.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillmap {
 
@@ -76,27 +72,33 @@ void forEachDenseCell(const std::vector<SparseVectorSingle> &columns, int32_t ro
     }
 }
 
-// Writes text to a temporary file beside the target and renames it into place.
-bool writeFileReplacing(const std::string &path, const std::string &text) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st {};
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
+// Runs fn(k) for k = 0..n-1 on up to `threads` threads (the calling one included).
+// The first failure stops the remaining work and reaches the caller.
+template <class Fn> void parallelFor(size_t n, unsigned threads, Fn &&fn) {
+    if (threads <= 1 || n <= 1) {
+        for (size_t k = 0; k < n; ++k) fn(k);
+        return;
     }
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::exception_ptr failure;
+    auto run = [&] {
+        try {
+            for (size_t k; (k = next.fetch_add(1)) < n;) fn(k);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!failure) failure = std::current_exception();
+            next = n;
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        const size_t extra = std::min<size_t>(threads, n) - 1;
+        pool.reserve(extra);
+        for (size_t t = 0; t < extra; ++t) pool.emplace_back(run);
+        run();
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 // Splits a file's text into lines at LF, CR LF or CR; a final line break ends the last
@@ -207,9 +209,11 @@ SparseVectorSingle SparseMatrixSingle::GetSimilarityVector(int32_t col, const Sp
 // product into NaN; those columns are summed literally instead.
 // Complexity: O(nnz + sum over rows of (columns storing the row)^2 / 2) for the
 // products, plus the sort of each outer column's touched columns; it never does more
-// products than the literal C x nnz loop. Outer columns run in parallel, each writing
+// products than the literal C x nnz loop, and needs no dense copy. The row lists are
+// built in parallel by blocks of rows, the outer columns run in parallel, each writing
 // only its own result list; the lists go into the result in column order, with one
-// yield per outer column on the calling thread.
+// yield per outer column on the calling thread. No sum is split, so the threads do not
+// change any value.
 // Ties: none (values, not orders). Held against the literal loop by
 // SparseMatrixSingle.SimilarityMatrixMatchesTheLiteralLoop.
 SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSingle &matrix2, int32_t metric,
@@ -228,52 +232,59 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
         if (it != idx.begin()) rows = std::max(rows, *(it - 1));
     }
 
-    // Magnitudes, once per column.
-    std::vector<float> outerMagnitude, innerMagnitude;
-    if (cosine) {
-        outerMagnitude.resize(static_cast<size_t>(c) + 1, 0.0f);
-        innerMagnitude.resize(static_cast<size_t>(c) + 1, 0.0f);
-        for (int32_t i = 1; i <= c; ++i) outerMagnitude[static_cast<size_t>(i)] = columns_[static_cast<size_t>(i - 1)].Magnitude();
-        for (int32_t j = 1; j <= c2; ++j)
-            innerMagnitude[static_cast<size_t>(j)] = matrix2.columns_[static_cast<size_t>(j - 1)].Magnitude();
-    }
+    size_t work = 0;
+    for (const SparseVectorSingle &col : columns_) work += col.indices_.size();
+    for (int32_t j = 1; j <= c2; ++j) work += matrix2.columns_[static_cast<size_t>(j - 1)].indices_.size();
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (work < 200000 || c < 4) threads = 1;
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(c));
 
-    // Columns of matrix2 with a value that is not finite take the literal sum.
+    // Magnitudes, once per column; columns of matrix2 with a value that is not finite
+    // take the literal sum.
+    std::vector<float> outerMagnitude(static_cast<size_t>(c) + 1, 0.0f);
+    std::vector<float> innerMagnitude(static_cast<size_t>(c) + 1, 0.0f);
     std::vector<char> literal(static_cast<size_t>(c) + 1, 0);
+    parallelFor(static_cast<size_t>(c), threads, [&](size_t k) {
+        if (cosine) outerMagnitude[k + 1] = columns_[k].Magnitude();
+        if (k >= static_cast<size_t>(c2)) return;
+        const SparseVectorSingle &col = matrix2.columns_[k];
+        if (cosine) innerMagnitude[k + 1] = col.Magnitude();
+        literal[k + 1] = std::any_of(col.values_.begin(), col.values_.end(), [](float v) { return !std::isfinite(v); });
+    });
     std::vector<int32_t> literalColumns;
-    for (int32_t j = 1; j <= c2; ++j) {
-        const auto &vals = matrix2.columns_[static_cast<size_t>(j - 1)].values_;
-        if (std::any_of(vals.begin(), vals.end(), [](float v) { return !std::isfinite(v); })) {
-            literal[static_cast<size_t>(j)] = 1;
-            literalColumns.push_back(j);
-        }
-    }
+    for (int32_t j = 1; j <= c2; ++j)
+        if (literal[static_cast<size_t>(j)]) literalColumns.push_back(j);
 
-    // Row lists of matrix2 over rows 1..rows, each in ascending column order.
-    std::vector<size_t> rowStart(static_cast<size_t>(rows) + 2, 0);
-    for (int32_t j = 1; j <= c2; ++j) {
-        if (literal[static_cast<size_t>(j)]) continue;
-        for (int32_t r : matrix2.columns_[static_cast<size_t>(j - 1)].indices_) {
-            if (r > rows) break;
-            ++rowStart[static_cast<size_t>(r) + 1];
+    // Row lists of matrix2 over rows 1..rows, each in ascending column order, built in
+    // blocks of rows so that every block writes only its own part of the lists.
+    const size_t blocks = std::clamp<size_t>(static_cast<size_t>(rows) / 4096, 1, static_cast<size_t>(threads) * 8);
+    std::vector<int32_t> blockStart(blocks + 1);
+    for (size_t b = 0; b <= blocks; ++b)
+        blockStart[b] = static_cast<int32_t>(1 + static_cast<int64_t>(rows) * static_cast<int64_t>(b) / static_cast<int64_t>(blocks));
+    auto forEachInBlock = [&](size_t b, auto &&fn) {
+        for (int32_t j = 1; j <= c2; ++j) {
+            if (literal[static_cast<size_t>(j)]) continue;
+            const SparseVectorSingle &col = matrix2.columns_[static_cast<size_t>(j - 1)];
+            for (size_t p = col.lowerBound(blockStart[b]); p < col.indices_.size() && col.indices_[p] < blockStart[b + 1]; ++p)
+                fn(j, col.indices_[p], col.values_[p]);
         }
-    }
+    };
+    std::vector<size_t> rowStart(static_cast<size_t>(rows) + 2, 0);
+    parallelFor(blocks, threads, [&](size_t b) {
+        forEachInBlock(b, [&](int32_t, int32_t r, float) { ++rowStart[static_cast<size_t>(r) + 1]; });
+    });
     for (size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
     std::vector<int32_t> rowCols(rowStart.back());
     std::vector<float> rowVals(rowStart.back());
     {
         std::vector<size_t> fill(rowStart.begin(), rowStart.end() - 1);
-        for (int32_t j = 1; j <= c2; ++j) {
-            if (literal[static_cast<size_t>(j)]) continue;
-            const SparseVectorSingle &col = matrix2.columns_[static_cast<size_t>(j - 1)];
-            for (size_t p = 0; p < col.indices_.size(); ++p) {
-                const int32_t r = col.indices_[p];
-                if (r > rows) break;
+        parallelFor(blocks, threads, [&](size_t b) {
+            forEachInBlock(b, [&](int32_t j, int32_t r, float v) {
                 const size_t at = fill[static_cast<size_t>(r)]++;
                 rowCols[at] = j;
-                rowVals[at] = col.values_[p];
-            }
-        }
+                rowVals[at] = v;
+            });
+        });
     }
 
     using RowResult = std::vector<std::pair<int32_t, float>>;
@@ -346,12 +357,6 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
             host.Yield();
         }
     };
-
-    size_t work = rowCols.size();
-    for (const SparseVectorSingle &col : columns_) work += col.indices_.size();
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (work < 200000 || c < 4) threads = 1;
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(c));
 
     if (threads == 1) {
         Scratch s = makeScratch();
@@ -479,7 +484,7 @@ bool SparseMatrixSingle::SaveDenseMatrix(const std::string &filePath, bool dissi
             text += '\t';
         },
         [&] { text += "\r\n"; });
-    return writeFileReplacing(filePath, text);
+    return WriteFileAtomically(filePath, text);
 }
 
 std::vector<std::vector<float>> SparseMatrixSingle::GetDenseMatrix() const {

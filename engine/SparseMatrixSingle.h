@@ -58,7 +58,8 @@ public:
     // matrix2's columns, upper triangle and diagonal only (follow it with
     // MakeSymmetric). Metric 2: cells above 0 are stored, every diagonal cell is 1.
     // Metric 1: inner products, diagonal included. Other metrics: an empty matrix.
-    // Yields to the host once per outer column.
+    // Yields to the host once per outer column, on the calling thread; worker threads
+    // read both matrices meanwhile, so nothing may change them until it returns.
     SparseMatrixSingle GetSimilarityMatrix(const SparseMatrixSingle &matrix2, int32_t metric,
                                            Host &host = Host::None()) const;
 

@@ -149,6 +149,7 @@ void PictureBox::rebuildFont() {
     if (fontName_.contains(QLatin1String("Narrow"), Qt::CaseInsensitive)) f.setStretch(QFont::Condensed);
     f.setPointSizeF(fontSize_);
     f.setBold(fontBold_);
+    f.setStyleStrategy(QFont::NoAntialias); // text pixels carry exactly the fore colour
     font_ = f;
 }
 

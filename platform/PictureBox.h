@@ -32,10 +32,12 @@ enum class FillStyle { Solid = 0, Transparent = 1 };
 // (37 left, 38 up, 39 right, 40 down, 48..57 digits, 65..90 letters, 96..105 keypad digits).
 //
 // Coordinates: SetScale gives the user values of the left, top, right and bottom edges; a
-// bottom below the top makes y grow upward. Until a scale is set the units are pixels. A user
-// point lies in the pixel that contains it; a filled box covers the pixels whose centres lie
-// inside it (edges rounded to the nearest pixel boundary), so boxes sharing an edge tile
-// without gaps or overlap. Lines, boxes and outlines are drawn without antialiasing.
+// bottom value smaller than the top value makes y grow upward. A set scale stays when the
+// widget is resized (its units stretch); until one is set the units are pixels. A user point
+// lies in the pixel that contains it; a filled box covers the pixels whose centres lie inside
+// it (edges rounded to the nearest pixel boundary), so boxes sharing an edge tile without gaps
+// or overlap. Nothing is antialiased: lines, boxes, circles and text pixels carry exactly
+// their colour. Mouse positions are the user point at the centre of the pixel under the pointer.
 //
 // Layers: with Persistent() on (the default) drawing goes into the persistent image, which
 // Image() returns; with it off drawing goes onto the overlay, which is shown over the image

@@ -293,7 +293,7 @@ TEST(PictureBox, TextDrawsAtTheCurrentPointAndAdvances) {
     EXPECT_NEAR(box.CurrentX(), 2 + box.TextWidth("XXXX"), 1e-9);
     EXPECT_DOUBLE_EQ(box.CurrentY(), 1);
     QImage img = box.Image();
-    // Ink only right of and below the current point, and in the text's box.
+    // Ink only right of and below the current point, in exactly the fore colour.
     QPoint tl = box.ToPixel(2, 1);
     bool ink = false;
     for (int y = 0; y < img.height(); ++y)
@@ -302,7 +302,7 @@ TEST(PictureBox, TextDrawsAtTheCurrentPointAndAdvances) {
                 ink = true;
                 EXPECT_GE(x, tl.x());
                 EXPECT_GE(y, tl.y());
-                EXPECT_GT(qRed(img.pixel(x, y)), qBlue(img.pixel(x, y)));
+                EXPECT_EQ(at(img, x, y), RGB(255, 0, 0)); // no blended edge pixels
             }
     EXPECT_TRUE(ink);
 }
