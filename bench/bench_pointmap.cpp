@@ -112,19 +112,19 @@ void BM_RenderViewFull(benchmark::State &state) {
 }
 BENCHMARK(BM_RenderViewFull)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The parts of the same drawing one at a time: edges alone, labels alone, nodes (circles)
+// The kinds of drawing of the same map one at a time: edges alone, labels alone, nodes (circles)
 // alone, and none of them (the clearing and the map's own loops).
-void BM_RenderViewPart(benchmark::State &state) {
+void BM_RenderViewByKind(benchmark::State &state) {
     Scene &s = scene();
     if (!s.ok) {
         state.SkipWithError("sfdp layout failed");
         return;
     }
-    const int part = static_cast<int>(state.range(0));
-    s.map.ShowEdges(part == 0);
-    s.map.ShowNodeLabels(part == 1);
-    s.map.NodeShape(part == 2 ? 2 : 4); // shape 4 draws nothing
-    state.SetLabel(part == 0 ? "edges" : part == 1 ? "labels" : part == 2 ? "circles" : "nothing drawn");
+    const int kind = static_cast<int>(state.range(0));
+    s.map.ShowEdges(kind == 0);
+    s.map.ShowNodeLabels(kind == 1);
+    s.map.NodeShape(kind == 2 ? 2 : 4); // shape 4 draws nothing
+    state.SetLabel(kind == 0 ? "edges" : kind == 1 ? "labels" : kind == 2 ? "circles" : "nothing drawn");
     for (auto _ : state) {
         s.map.RenderView(true, false);
         benchmark::DoNotOptimize(s.map.PM2DCtlObject()->PixelColour(QPoint(0, 0)));
@@ -133,7 +133,7 @@ void BM_RenderViewPart(benchmark::State &state) {
     s.map.ShowNodeLabels(true);
     s.map.NodeShape(2);
 }
-BENCHMARK(BM_RenderViewPart)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderViewByKind)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // A mouse move that changes the hovered node: the scan and the redraw without clearing.
 void BM_HoverChange(benchmark::State &state) {
