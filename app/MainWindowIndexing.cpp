@@ -21,9 +21,14 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace quillmap {
 
@@ -59,6 +64,30 @@ QString now() {
 
 // The handler's own turns of the message loop, so that the log and the status repaint.
 void yieldToLoop() { QCoreApplication::processEvents(); }
+
+// Drops the window's hold on the old indexes on a worker thread while the message loop
+// keeps turning: freeing the indexes of a million tweets takes about a tenth of a second.
+// An index that an interval model still holds only loses one owner.
+void releaseWhileYielding(std::vector<std::shared_ptr<TermDocumentMatrix>> old, Host &host) {
+    if (std::none_of(old.begin(), old.end(), [](const auto &index) { return index && index.use_count() == 1; }))
+        return; // nothing to free: no index yet, or the models hold them all
+    std::atomic<bool> done{false};
+    std::thread worker;
+    try {
+        worker = std::thread([&old, &done] {
+            old.clear();
+            done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error &) {
+        old.clear(); // no thread to be had: freed here
+        return;
+    }
+    while (!done.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host.Yield();
+    }
+    worker.join();
+}
 
 } // namespace
 
@@ -124,12 +153,17 @@ void MainWindow::DoIndex_Click() {
     // The old table lens goes first: it lets go of its container and scroll bars, and of
     // the old word index's matrix, which is freed with the old indexes unless an interval
     // model still holds it.
+    // The new, empty indexes take the old ones' places before the loop turns again, so no
+    // handler ever meets a missing index.
     TDMView.reset();
-    TDM = std::make_shared<TermDocumentMatrix>();
-    Tags = std::make_shared<TermDocumentMatrix>();
-    Links = std::make_shared<TermDocumentMatrix>();
-    Mentions = std::make_shared<TermDocumentMatrix>();
-    Users = std::make_shared<TermDocumentMatrix>();
+    {
+        std::vector<std::shared_ptr<TermDocumentMatrix>> old;
+        for (auto *index : {&TDM, &Tags, &Links, &Mentions, &Users}) {
+            old.push_back(std::move(*index)); // moved, not listed in braces, which would copy
+            *index = std::make_shared<TermDocumentMatrix>();
+        }
+        releaseWhileYielding(std::move(old), corpusHost_);
+    }
 
     // The word index, each step timed and logged.
     QString log;

@@ -2,6 +2,7 @@
 // indexing log, the word-index table lens, the term-list captions, the tweet-list columns
 // per layout, the refusals, and what the window allows while indexing runs.
 #include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
 #include "platform/BusyPointer.h"
 #include "tests/app/MainWindowTestSupport.h"
 #include "views/TableLens.h"
@@ -179,6 +180,31 @@ TEST_F(IndexingTest, IndexingTwiceGivesTheSameIndexesAndALogOfTheSecondRunOnly) 
     EXPECT_EQ(shapeOf(Log()), shapeOf(firstLog));
     ASSERT_NE(w.wordIndexView(), nullptr);
     EXPECT_EQ(w.wordIndexView()->RowName(2), "cherry");
+    ExpectNothingLeftRunning(w);
+}
+
+// Interval models keep the indexes they were bound to until the next model build; the
+// window's members move on to the new indexes.
+TEST_F(IndexingTest, NewIndexesLeaveTheModelsWithTheirOwn) {
+    MainWindow &w = LoadFixture("index7.txt");
+    Index();
+    w.TS = std::make_shared<TextStream>();
+    w.TS->SetTermDocumentMatrix(w.TDM);
+    w.USETS = std::make_shared<TextStream>();
+    w.USETS->SetTermDocumentMatrix(w.Users);
+    const TermDocumentMatrix *words = w.TDM.get();
+
+    Find<QLineEdit>("DF(1)")->setText(QStringLiteral("4"));
+    Find<QLineEdit>("SecDF")->setText(QStringLiteral("1"));
+    Index();
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(w.TS->TDM.get(), words);
+    EXPECT_EQ(termsOf(*w.TS->TDM), (Terms{"apple", "cherry", "grape"}));
+    EXPECT_FLOAT_EQ(w.TS->TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
+    EXPECT_EQ(termsOf(*w.USETS->TDM), (Terms{"ann", "bob"}));
+    EXPECT_EQ(termsOf(*w.TDM), (Terms{"apple", "banana", "cherry", "grape"}));
+    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob", "cat", "dan"}));
+    EXPECT_EQ(w.wordIndexView()->RowName(2), "banana");
     ExpectNothingLeftRunning(w);
 }
 
