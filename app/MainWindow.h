@@ -68,7 +68,10 @@ public:
     DocumentSet Corpus;
 
     // The five term indexes, replaced by every "Create Tweet Indexes": words, hashtags,
-    // links, mentions, users. Interval models hold the index they were built from.
+    // links, mentions, users. Interval models hold the index they were built from: after a
+    // new indexing the old models keep their old indexes until the next "(Re)Build Views",
+    // so whatever pairs an index with a model (term lists, maps, the tweet lists of a term)
+    // reads the model's own index (TS->TDM, TAGTS->TDM, ...), never these members.
     std::shared_ptr<TermDocumentMatrix> TDM, Tags, Links, Mentions, Users;
     // The five interval models, replaced by every "(Re)Build Views"; null before the first.
     std::shared_ptr<TextStream> TS, TAGTS, LINKTS, MENTS, USETS;
@@ -107,6 +110,9 @@ public:
     bool intervalMapPending() const { return IntervalMapPending; }
     // The interval table lens; null before Start.
     const TableLens *intervalTableLens() const { return TIFMView.get(); }
+    bool wordMapPending() const { return WordMapPending; }
+    // The word-index table lens of the last indexing run; null before the first.
+    const TableLens *wordIndexView() const { return TDMView.get(); }
 
 protected:
     // Loads the corpus named in CorpusFilePath; true when the load completed.
@@ -160,6 +166,22 @@ private:
     // Adds field `field` of the corpus to FieldList, unticked.
     void AddFieldListEntry(uint8_t field);
     void ResolveShortURLs();
+
+    // Indexing (MainWindowIndexing.cpp).
+    // The option boxes of an indexing run, read as whole numbers.
+    struct IndexOptions {
+        int32_t maxDocs = 0;  // "Max # Docs"
+        uint8_t minChars = 0; // "Min Chars" of the word index
+        int32_t minDF = 0;    // "Min DF" of the word index
+        int32_t maxDF = 0;    // "Max DF (%)": a number of documents
+        int32_t secMinDF = 0; // "Min DF" of the four other indexes
+    };
+    void DoIndex_Click();
+    // Reads the option boxes; false, after a message naming the first box that holds no
+    // usable whole number or no field is ticked, when indexing must not start.
+    bool ReadIndexOptions(IndexOptions &options);
+    // The tweet list's column headers for the corpus layout, and its sorting switched on.
+    void SetUpTweetViewColumns();
 
     // Interval models and the event file (MainWindowModels.cpp).
     void BuildModels_Click();

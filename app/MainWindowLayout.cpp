@@ -325,6 +325,7 @@ QWidget *MainWindow::BuildTimeLineTab() {
         auto *v = new QVBoxLayout(TweetView_Frame);
         TweetView = NewList("TweetView", TweetView_Frame);
         TweetView->setHeaderLabels({QString()});
+        TweetView->header()->setSortIndicator(0, Qt::AscendingOrder); // the sort key and order until changed
         FindTerm[1] = button("FindTerm(1)", QStringLiteral("Find in Tweet View"), TweetView_Frame);
         v->addWidget(TweetView, 1);
         v->addWidget(FindTerm[1], 0, Qt::AlignRight);
@@ -515,6 +516,7 @@ void MainWindow::ConnectHandlers() {
     // Controls whose handlers are not listed here do nothing yet.
     connect(GetCorpusFilePath, &QPushButton::clicked, this, &MainWindow::GetCorpusFilePath_Click);
     connect(LoadCorpus, &QPushButton::clicked, this, [this] { LoadCorpus_Click(); });
+    connect(DoIndex, &QPushButton::clicked, this, &MainWindow::DoIndex_Click);
     connect(DocViewIndex, &QLineEdit::textChanged, this, &MainWindow::DocViewIndex_Change);
     connect(DocViewScroll, &QScrollBar::valueChanged, this, &MainWindow::DocViewScroll_Change);
     connect(FieldList, &QListWidget::itemChanged, this, [this](QListWidgetItem *entry) {

@@ -2,7 +2,6 @@
 // large-interval question and what a cancelled build keeps, the five models, the interval
 // table lens, the events, and what the window allows while a build runs.
 #include "engine/Dates.h"
-#include "engine/Numbers.h"
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
 #include "platform/BusyPointer.h"
@@ -14,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -72,8 +70,6 @@ QByteArray radianFile(const std::vector<int> &elapsedHours) {
     return text;
 }
 
-int32_t boxNumber(const QString &text) { return RoundToInt32Clamped(Val(text.toStdString())); }
-
 class ModelsTest : public WindowSandbox {
 protected:
     void SetUp() override {
@@ -104,40 +100,9 @@ protected:
         Load(Put(QStringLiteral("radian.txt"), radianFile(elapsedHours)), true);
     }
 
-    // The five indexes as "Create Tweet Indexes" builds them from the window's options: the
-    // ticked fields with the word options, then links, hashtags, mentions and users from
-    // their role fields with the second "Min DF" box.
     void Index() {
-        DocumentSet &c = W().Corpus;
-        auto *fields = Find<QListWidget>("FieldList");
-        for (int i = 0; i < fields->count(); ++i)
-            if (fields->item(i)->checkState() == Qt::Checked)
-                c.FieldExpressed(static_cast<uint8_t>(fields->item(i)->data(Qt::UserRole).toInt()), true);
-        const std::string stop = Text("StopPath").toStdString();
-        auto words = std::make_shared<TermDocumentMatrix>();
-        words->AssignText(c, boxNumber(Text("MaxDocCount")), false);
-        words->Preprocess(false, Find<QCheckBox>("Abbrev")->isChecked(),
-                          static_cast<uint8_t>(boxNumber(Text("MinChars")) & 0xFF), stop,
-                          Find<QCheckBox>("Port")->isChecked());
-        words->BuildVocab(0, 999);
-        words->BuildTDM(boxNumber(Text("DF(0)")), boxNumber(Text("DF(1)")));
-        words->WeightMatrixValues(1);
-        for (int f = 0; f < c.FieldCount(); ++f) c.FieldExpressed(static_cast<uint8_t>(f), false);
-        auto secondary = [&](uint8_t field, bool urlIndex, bool tokeniseOnly, const std::string &stopFile) {
-            auto index = std::make_shared<TermDocumentMatrix>();
-            c.FieldExpressed(field, true);
-            index->AssignText(c, c.DocumentCount(), urlIndex);
-            index->Preprocess(tokeniseOnly, false, 3, stopFile, false);
-            index->BuildVocab(0, 999);
-            index->BuildTDM(boxNumber(Text("SecDF")), c.DocumentCount());
-            c.FieldExpressed(field, false);
-            return index;
-        };
-        W().TDM = words;
-        W().Links = secondary(c.URLField(), true, true, "");
-        W().Tags = secondary(c.KeyWordField(), false, false, stop);
-        W().Mentions = secondary(c.RefListField(), false, true, "");
-        W().Users = secondary(c.AuthorField(), false, true, "");
+        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
+        ASSERT_TRUE(W().TDM && W().Users);
     }
 
     void Build(const QString &length) {

@@ -1,0 +1,461 @@
+// "Create Tweet Indexes" from the main window: the five indexes and their options, the
+// indexing log, the word-index table lens, the term-list captions, the tweet-list columns
+// per layout, the refusals, and what the window allows while indexing runs.
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "platform/BusyPointer.h"
+#include "tests/app/MainWindowTestSupport.h"
+#include "views/TableLens.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <vector>
+
+namespace quillmap::testing {
+namespace {
+
+QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
+
+using Terms = std::vector<std::string>;
+
+Terms termsOf(const TermDocumentMatrix &index) {
+    Terms terms;
+    for (int32_t t = 1; t <= index.TermCount(); ++t) terms.push_back(index.Term(t));
+    return terms;
+}
+
+// The log of one run with its timings and date blanked out as "T" and "D".
+QString shapeOf(QString log) {
+    log.replace(QRegularExpression(QStringLiteral("Completed in [0-9.E+-]+ s")), QStringLiteral("Completed in T s"));
+    log.replace(QRegularExpression(QStringLiteral("\\[\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d\\d)?\\]")),
+                QStringLiteral("[D]"));
+    return log;
+}
+
+class IndexingTest : public WindowSandbox {
+protected:
+    void SetUp() override {
+        WindowSandbox::SetUp();
+        PutSfdpOnPath();
+        PutStopLists();
+    }
+
+    // Loads a corpus through "Load Twitter File", answering the layout-8 question with No.
+    MainWindow &Load(const QString &path, bool radian = false, bool sortNote = false) {
+        MainWindow &w = window_ ? *window_ : StartWindow();
+        Find<QLineEdit>("CorpusFilePath")->setText(path);
+        Find<QCheckBox>("Radian")->setChecked(radian);
+        if (!radian && ReadFile(path).split('\n').front().count('\t') > 6)
+            prompter_.Expect({BoxStyle::YesNo, QStringLiteral("Expanding Short URLs"), QString(), Answer::No, true});
+        if (sortNote) prompter_.Expect({BoxStyle::Ok, QStringLiteral("Ascending sort"), QString(), Answer::Ok, true});
+        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        prompter_.ExpectAllShown();
+        return w;
+    }
+    MainWindow &LoadFixture(const char *name, bool radian = false, bool sortNote = false) {
+        const QString path = Dir("lists") + QLatin1Char('/') + QLatin1String(name);
+        WriteFile(path, ReadFile(fixture(name)));
+        return Load(path, radian, sortNote);
+    }
+    void Index() { QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton); }
+
+    QString Log() { return Find<QPlainTextEdit>("TDMLog")->toPlainText(); }
+    QString Status() { return Find<QLabel>("IndexingStatus")->text(); }
+    QStringList TabCaptions() {
+        auto *tabs = Find<QTabWidget>("TermLists");
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+        return captions;
+    }
+    QStringList TweetViewHeaders() {
+        auto *list = Find<QTreeWidget>("TweetView");
+        QStringList headers;
+        for (int i = 0; i < list->columnCount(); ++i) headers << list->headerItem()->text(i);
+        return headers;
+    }
+    void ExpectRefusal(const QString &text) {
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), text});
+    }
+    void ExpectNothingLeftRunning(const MainWindow &w) {
+        EXPECT_FALSE(w.OperationRunning());
+        EXPECT_EQ(BusyPointer::Depth(), 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(Find("DoIndex")->isEnabled());
+        EXPECT_TRUE(Find("LoadCorpus")->isEnabled());
+    }
+};
+
+// The layout-7 fixture with the options the load leaves: "Max # Docs" 6, "Min Chars" 3,
+// "Min DF" 2, "Max DF (%)" 3, the second "Min DF" 2, the Tweet field ticked, the stop list
+// "the", "a". Worked out by hand:
+//   words, in vocabulary order: apple and anyone banana cherry durian elder figs grape juice
+//   ("the" stop-listed); document frequencies 3 1 1 4 3 1 1 1 2 1, so 2..3 keeps apple,
+//   cherry, grape;
+//   hashtags fruit (3 tweets), snack (2); links ex.com/a (2), ex.com/b (1); mentions bob (2),
+//   cat (1); users ann (2), bob (2), cat (1), dan (1).
+TEST_F(IndexingTest, BuildsTheFiveIndexesWithTheBoxOptionsAndShowsTheWordIndex) {
+    MainWindow &w = LoadFixture("index7.txt");
+    ASSERT_EQ(w.Corpus.DocumentCount(), 6);
+    Index();
+    prompter_.ExpectAllShown();
+
+    EXPECT_EQ(termsOf(*w.TDM), (Terms{"apple", "cherry", "grape"}));
+    EXPECT_EQ(termsOf(*w.Tags), (Terms{"fruit", "snack"}));
+    EXPECT_EQ(termsOf(*w.Links), (Terms{"http://ex.com/a"}));
+    EXPECT_EQ(termsOf(*w.Mentions), (Terms{"bob"}));
+    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob"}));
+    for (const auto *index : {w.TDM.get(), w.Tags.get(), w.Links.get(), w.Mentions.get(), w.Users.get()})
+        EXPECT_EQ(index->DocCount(), 6);
+
+    // Only the word index is weighted: count x ln(N / df). "apple" twice in tweet 1 and in
+    // 3 of 6 tweets: 2 ln 2; "grape" three times in tweet 5 and in 2 of 6: 3 ln 3.
+    EXPECT_TRUE(w.TDM->IsWeighted);
+    EXPECT_FLOAT_EQ(w.TDM->TDM.Value(1, 1), static_cast<float>(2 * std::log(2.0)));
+    EXPECT_FLOAT_EQ(w.TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
+    EXPECT_EQ(w.TDM->TDM.Value(1, 3), 0.0f);
+    EXPECT_FALSE(w.Tags->IsWeighted);
+    EXPECT_EQ(w.Tags->TDM.Value(1, 4), 1.0f);
+
+    EXPECT_EQ(shapeOf(Log()), QStringLiteral("Assigning text for processing...[Completed in T s]\n"
+                                             "Pre-processing input text... [Completed in T s]\n"
+                                             "Building vocabulary...10 index terms retained [Completed in T s]\n"
+                                             "Counting Term-Doc occurrences...Terms retained within DF bounds = 3 "
+                                             "[Completed in T s]\n"
+                                             "All done! [D]\n"));
+    EXPECT_EQ(Status(), QStringLiteral("All done :-)"));
+    EXPECT_EQ(TabCaptions(), (QStringList{"Words (3)", "Tags (2)", "Links (1)", "Mentions (1)", "Users (2)"}));
+    EXPECT_TRUE(w.wordMapPending());
+
+    // No field stays expressed; the ticks stay, and the viewer shows nothing until a tick changes.
+    for (int f = 0; f < w.Corpus.FieldCount(); ++f) EXPECT_FALSE(w.Corpus.FieldExpressed(static_cast<uint8_t>(f))) << f;
+    EXPECT_EQ(Find<QListWidget>("FieldList")->item(2)->checkState(), Qt::Checked);
+    Find<QLineEdit>("DocViewIndex")->setText(QStringLiteral("2"));
+    EXPECT_EQ(Find<QPlainTextEdit>("DocView")->toPlainText(), QString());
+
+    // The table lens: terms by tweets on the word-index viewer's controls.
+    const TableLens *lens = w.wordIndexView();
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->TLContainer(), Find("TDMViewContainer"));
+    EXPECT_EQ(lens->HScroll(), Find("TDMViewHScroller"));
+    EXPECT_EQ(lens->VScroll(), Find("TDMViewVScroller"));
+    EXPECT_EQ(lens->RowName(1), "apple");
+    EXPECT_EQ(lens->RowName(3), "grape");
+    EXPECT_FLOAT_EQ(lens->CellValue(3, 5), static_cast<float>(3 * std::log(3.0)));
+    EXPECT_EQ(lens->VisibleColumns(), 6);
+    ExpectNothingLeftRunning(w);
+}
+
+TEST_F(IndexingTest, IndexingTwiceGivesTheSameIndexesAndALogOfTheSecondRunOnly) {
+    MainWindow &w = LoadFixture("index7.txt");
+    Index();
+    const QString firstLog = Log();
+    const QStringList captions = TabCaptions();
+    const auto firstWords = w.TDM;
+    const TableLens *firstLens = w.wordIndexView();
+    ASSERT_NE(firstLens, nullptr);
+
+    // The second run starts from the ticks, as the first did.
+    Index();
+    prompter_.ExpectAllShown();
+    EXPECT_NE(w.TDM, firstWords);
+    EXPECT_EQ(termsOf(*w.TDM), termsOf(*firstWords));
+    EXPECT_EQ(w.TDM->TDM.Value(1, 1), firstWords->TDM.Value(1, 1));
+    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob"}));
+    EXPECT_EQ(TabCaptions(), captions);
+    EXPECT_EQ(Log().count(QStringLiteral("Assigning text")), 1);
+    EXPECT_EQ(Log().count(QStringLiteral("All done!")), 1);
+    EXPECT_EQ(shapeOf(Log()), shapeOf(firstLog));
+    ASSERT_NE(w.wordIndexView(), nullptr);
+    EXPECT_EQ(w.wordIndexView()->RowName(2), "cherry");
+    ExpectNothingLeftRunning(w);
+}
+
+// Interval models keep the indexes they were bound to until the next model build; the
+// window's members move on to the new indexes.
+TEST_F(IndexingTest, NewIndexesLeaveTheModelsWithTheirOwn) {
+    MainWindow &w = LoadFixture("index7.txt");
+    Index();
+    w.TS = std::make_shared<TextStream>();
+    w.TS->SetTermDocumentMatrix(w.TDM);
+    w.USETS = std::make_shared<TextStream>();
+    w.USETS->SetTermDocumentMatrix(w.Users);
+    const TermDocumentMatrix *words = w.TDM.get();
+
+    Find<QLineEdit>("DF(1)")->setText(QStringLiteral("4"));
+    Find<QLineEdit>("SecDF")->setText(QStringLiteral("1"));
+    Index();
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(w.TS->TDM.get(), words);
+    EXPECT_EQ(termsOf(*w.TS->TDM), (Terms{"apple", "cherry", "grape"}));
+    EXPECT_FLOAT_EQ(w.TS->TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
+    EXPECT_EQ(termsOf(*w.USETS->TDM), (Terms{"ann", "bob"}));
+    EXPECT_EQ(termsOf(*w.TDM), (Terms{"apple", "banana", "cherry", "grape"}));
+    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob", "cat", "dan"}));
+    EXPECT_EQ(w.wordIndexView()->RowName(2), "banana");
+    ExpectNothingLeftRunning(w);
+}
+
+TEST_F(IndexingTest, WordIndexOptionsComeFromTheBoxes) {
+    struct Case {
+        const char *name;
+        const char *maxDocs, *minChars, *minDF, *maxDF, *secMinDF;
+        bool abbrev, porter;
+        Terms words;
+        int32_t wordDocs;
+        Terms tags;
+    };
+    const Case cases[] = {
+        {"Max DF is a number of documents: 4 keeps banana (4 tweets)", "6", "3", "2", "4", "2", false, false,
+         {"apple", "banana", "cherry", "grape"}, 6, {"fruit", "snack"}},
+        {"whole numbers halve to even: 3.5 is 4, 2.5 is 2", "6", "3", "2.5", "3.5", "2", false, false,
+         {"apple", "banana", "cherry", "grape"}, 6, {"fruit", "snack"}},
+        {"Max # Docs indexes the first tweets only; the other indexes take all", "4", "3", "2", "3", "2", false,
+         false, {"apple", "cherry"}, 4, {"fruit", "snack"}},
+        {"Min Chars 6: only banana, cherry, anyone, durian are long enough", "6", "6", "1", "3", "2", false, false,
+         {"anyone", "cherry", "durian"}, 6, {"fruit", "snack"}},
+        {"the second Min DF prunes the other four indexes only", "6", "3", "2", "3", "3", false, false,
+         {"apple", "cherry", "grape"}, 6, {"fruit"}},
+        {"Porter stemming", "6", "3", "1", "1", "2", false, true,
+         {"and", "anyon", "durian", "elder", "fig", "juic"}, 6, {"fruit", "snack"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        MainWindow &w = LoadFixture("index7.txt");
+        Find<QLineEdit>("MaxDocCount")->setText(QLatin1String(c.maxDocs));
+        Find<QLineEdit>("MinChars")->setText(QLatin1String(c.minChars));
+        Find<QLineEdit>("DF(0)")->setText(QLatin1String(c.minDF));
+        Find<QLineEdit>("DF(1)")->setText(QLatin1String(c.maxDF));
+        Find<QLineEdit>("SecDF")->setText(QLatin1String(c.secMinDF));
+        Find<QCheckBox>("Abbrev")->setChecked(c.abbrev);
+        Find<QCheckBox>("Port")->setChecked(c.porter);
+        Index();
+        prompter_.ExpectAllShown();
+        EXPECT_EQ(termsOf(*w.TDM), c.words);
+        EXPECT_EQ(w.TDM->DocCount(), c.wordDocs);
+        EXPECT_EQ(termsOf(*w.Tags), c.tags);
+        EXPECT_EQ(w.Users->DocCount(), 6);
+    }
+}
+
+// The terms the per-letter cap left out are counted in the log; a second run's table lens
+// alone follows the scroll bars.
+TEST_F(IndexingTest, LogCountsTheTermsThePerLetterCapLeftOut) {
+    QByteArray bytes = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
+    // 1,003 different words of four letters beginning with "w", spread over 59 tweets, and
+    // "tail" in every tweet.
+    auto word = [](int k) {
+        QByteArray w = "w";
+        for (int d = 676; d >= 1; d /= 26) w += static_cast<char>('a' + k / d % 26);
+        return w;
+    };
+    for (int t = 0; t < 59; ++t) {
+        bytes += "x\tuser\t";
+        for (int k = 0; k < 17 && t * 17 + k < 1003; ++k) bytes += word(t * 17 + k) + " ";
+        bytes += "tail\t1\t0\t1\n";
+    }
+    const QString path = Dir("lists") + QStringLiteral("/many.txt");
+    WriteFile(path, bytes);
+    MainWindow &w = Load(path);
+    Find<QLineEdit>("DF(0)")->setText(QStringLiteral("0"));
+    Index();
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(w.TDM->DroppedTermCount(), 3); // the last three "w" words: that letter holds 1,000 already
+    const QStringList lines = Log().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Building vocabulary...1001 index terms retained")))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("3 further terms left out: at most 1000 terms are kept per initial letter"));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Counting Term-Doc occurrences..."))) << lines[4].toStdString();
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) Index();
+        const TableLens *lens = w.wordIndexView();
+        ASSERT_NE(lens, nullptr);
+        auto *rows = Find<QScrollBar>("TDMViewVScroller");
+        rows->setValue(5 * run);
+        EXPECT_EQ(lens->FirstRow(), 5 * run + 1);
+        EXPECT_EQ(lens->RowName(lens->FirstRow()), w.TDM->Term(5 * run + 1));
+        rows->setValue(0);
+    }
+}
+
+TEST_F(IndexingTest, CorpusWithoutHashtagsLinksOrMentionsIsIndexed) {
+    QByteArray bytes = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
+    for (const char *line : {"x\tann\tplain words about nothing much at all\t1\t0\t1\n",
+                             "x\tbob\tmore plain words about something else\t1\t0\t1\n",
+                             "x\tann\tand the last plain tweet of three\t1\t0\t1\n"})
+        bytes += line;
+    const QString path = Dir("lists") + QStringLiteral("/plain.txt");
+    WriteFile(path, bytes);
+    MainWindow &w = Load(path);
+    Index();
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(termsOf(*w.TDM), (Terms{"about", "words"})); // "plain" is in more than Max DF 1.5 = 2 tweets
+    // An index without terms holds the placeholder term alone.
+    for (const auto *index : {w.Tags.get(), w.Links.get(), w.Mentions.get()}) {
+        EXPECT_EQ(termsOf(*index), Terms{"foo"});
+        EXPECT_EQ(index->DocFreq(1), 0);
+    }
+    EXPECT_EQ(termsOf(*w.Users), Terms{"ann"});
+    EXPECT_EQ(TabCaptions(), (QStringList{"Words (2)", "Tags (1)", "Links (1)", "Mentions (1)", "Users (1)"}));
+    EXPECT_EQ(Status(), QStringLiteral("All done :-)"));
+    EXPECT_EQ(TweetViewHeaders().size(), 9);
+}
+
+TEST_F(IndexingTest, TweetListColumnsFollowTheLayout) {
+    struct Case {
+        const char *name;
+        const char *file;
+        bool radian, sortNote;
+        QStringList headers;
+        std::vector<bool> right;
+    };
+    const std::vector<bool> nine = {false, false, false, false, false, true, true, false, false};
+    auto with = [&](std::initializer_list<bool> more) {
+        std::vector<bool> v = nine;
+        v.insert(v.end(), more);
+        return v;
+    };
+    const Case cases[] = {
+        {"layout 7: nine columns", "index7.txt", false, false,
+         {"DateTime", "DateTime", "User", "Tweet", "Extracted Links", "Sent+", "Sent-", "HashTags", "Mentions"}, nine},
+        {"layout 8: fourteen columns", "layout8.txt", false, true,
+         {"DateTime", "DateTime", "UserName", "Tweet", "Link URL", "Sent+", "Sent-", "HashTags", "Mentions",
+          "Followers", "Following", "Retweeted", "Time Zone", "CorpIdx"},
+         with({true, true, false, false, false})},
+        {"layout 9: twelve columns", "layout9.txt", true, false,
+         {"PUBLISH_DATE", "PUBLISH_DATE", "AUTHOR", "CONTENT", "LINK", "SENT_POS", "SENT_NEG", "HashTags",
+          "Mentions", "EXTRA_15", "EXTRA_14", "CorpIdx"},
+         with({true, true, false})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        LoadFixture(c.file, c.radian, c.sortNote);
+        Index();
+        prompter_.ExpectAllShown();
+        EXPECT_EQ(TweetViewHeaders(), c.headers);
+        auto *list = Find<QTreeWidget>("TweetView");
+        for (int i = 0; i < list->columnCount(); ++i) {
+            const bool right = list->headerItem()->textAlignment(i) & Qt::AlignRight;
+            EXPECT_EQ(right, c.right[static_cast<size_t>(i)]) << i;
+        }
+        EXPECT_EQ(list->columnWidth(3), 133); // 2000 twips
+        EXPECT_EQ(list->columnWidth(0), 34);  // 512 twips
+        if (c.headers.size() > 9) {
+            EXPECT_LE(list->columnWidth(list->columnCount() - 1), 1); // CorpIdx, hidden
+        }
+        EXPECT_TRUE(list->isSortingEnabled());
+        EXPECT_EQ(list->header()->sortIndicatorSection(), 0);
+        EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+}
+
+// A refused run shows one message, changes no index, no log and no caption.
+TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
+    const QString fix = QStringLiteral(". Please correct it before creating the indexes");
+    const QString documents = QStringLiteral("a whole number of documents, 0 or more");
+    struct Case {
+        const char *name;
+        const char *box; // nullptr: untick the Tweet field
+        const char *text;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Max # Docs 0", "MaxDocCount", "0",
+         "The \"Max # Docs\" (Load Options) box must hold a whole number from 1 to the tweet count, 6" + fix},
+        {"Max # Docs above the tweet count", "MaxDocCount", "7",
+         "The \"Max # Docs\" (Load Options) box must hold a whole number from 1 to the tweet count, 6" + fix},
+        {"Min Chars empty", "MinChars", "",
+         "The \"Min Chars\" (Word Index Options) box must hold a whole number from 1 to 255" + fix},
+        {"Min Chars 256 (no wrap to its low byte)", "MinChars", "256",
+         "The \"Min Chars\" (Word Index Options) box must hold a whole number from 1 to 255" + fix},
+        {"Min Chars 0.4, which rounds to 0", "MinChars", "0.4",
+         "The \"Min Chars\" (Word Index Options) box must hold a whole number from 1 to 255" + fix},
+        {"Min DF not a number", "DF(0)", "two", "The \"Min DF\" (Word Index Options) box must hold " + documents + fix},
+        {"Max DF negative", "DF(1)", "-1", "The \"Max DF (%)\" (Word Index Options) box must hold " + documents + fix},
+        {"Max DF beyond 32 bits", "DF(1)", "3000000000",
+         "The \"Max DF (%)\" (Word Index Options) box must hold " + documents + fix},
+        {"second Min DF empty", "SecDF", " ",
+         "The \"Min DF\" (Index Options for Tags, Links, Users, Mentions) box must hold " + documents + fix},
+        {"no field ticked", nullptr, nullptr,
+         QStringLiteral("No field is ticked in the Field List. Please tick the fields to build the word index from "
+                        "(usually the Tweet field) before creating the indexes")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        MainWindow &w = LoadFixture("index7.txt");
+        Index();
+        const auto words = w.TDM, users = w.Users;
+        const TableLens *lens = w.wordIndexView();
+        const QString log = Log();
+        const QStringList captions = TabCaptions();
+        Find<QLabel>("IndexingStatus")->setText(QStringLiteral("before"));
+
+        if (c.box) Find<QLineEdit>(c.box)->setText(QLatin1String(c.text));
+        else Find<QListWidget>("FieldList")->item(2)->setCheckState(Qt::Unchecked);
+        ExpectRefusal(c.message);
+        Index();
+        prompter_.ExpectAllShown();
+        EXPECT_EQ(w.TDM, words);
+        EXPECT_EQ(w.Users, users);
+        EXPECT_EQ(w.wordIndexView(), lens);
+        EXPECT_EQ(Log(), log);
+        EXPECT_EQ(TabCaptions(), captions);
+        EXPECT_EQ(Status(), QStringLiteral("before"));
+        ExpectNothingLeftRunning(w);
+    }
+}
+
+// While the run yields, the commands that would start another load, indexing or build are
+// disabled and ignored, the busy pointer shows, and a close waits for the run to end.
+TEST_F(IndexingTest, WhileIndexingCommandsAreIgnoredAndClosingWaits) {
+    MainWindow &w = LoadFixture("index7.txt");
+    const int32_t fields = w.Corpus.FieldCount();
+    int checks = 0;
+    QTimer::singleShot(0, &w, [&] {
+        ++checks;
+        EXPECT_TRUE(w.OperationRunning());
+        EXPECT_GT(BusyPointer::Depth(), 0);
+        EXPECT_EQ(Log(), QStringLiteral("Assigning text for processing..."));
+        EXPECT_EQ(Status(), QStringLiteral("Building word index..."));
+        for (const char *name : {"DoIndex", "LoadCorpus", "GetCorpusFilePath", "BuildModels", "FieldList",
+                                 "ExpertPanel", "GetTL", "EventList"})
+            EXPECT_FALSE(Find(name)->isEnabled()) << name;
+        emit Find<QPushButton>("DoIndex")->clicked();
+        emit Find<QPushButton>("LoadCorpus")->clicked();
+        EXPECT_EQ(Log(), QStringLiteral("Assigning text for processing..."));
+        w.close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.isVisible());
+    });
+    Index();
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(w.Corpus.FieldCount(), fields);
+    EXPECT_EQ(Log().count(QStringLiteral("Assigning text")), 1);
+    EXPECT_EQ(Status(), QStringLiteral("All done :-)"));
+    EXPECT_EQ(BusyPointer::Depth(), 0);
+    EXPECT_TRUE(Find("DoIndex")->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible()); // the close asked for during the run
+}
+
+} // namespace
+} // namespace quillmap::testing
