@@ -196,9 +196,9 @@ private:
     bool BuildWordIntervalModel(TextStream &model, int32_t intervalLength);
     // Sets TIFMView up on TS.TIFM: style, visible cells, term and interval names.
     void ShowWordIntervalModel();
-    // A new interval model on `index`, built with the corpus's elapsed-time field.
-    std::shared_ptr<TextStream> BuildIntervalModel(std::shared_ptr<const TermDocumentMatrix> index,
-                                                   int32_t intervalLength);
+    // Builds `model` on `index` with the corpus's elapsed-time field.
+    void BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,
+                            int32_t intervalLength);
     void GetTL_Click();
     // Term statistics lists and the time line chart.
     void FillCorpusTermLists();

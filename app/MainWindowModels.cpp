@@ -17,7 +17,12 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace quillmap {
@@ -109,6 +114,30 @@ private:
     QWidget *frame_;
 };
 
+// Lets go of the old models on a worker thread while the message loop keeps turning: the
+// last models built on an earlier indexing run are the last owners of its indexes, and
+// freeing those for a million tweets takes about a tenth of a second. Nothing else may
+// hold the models or the parts of them the worker frees.
+void releaseWhileYielding(std::vector<std::shared_ptr<TextStream>> old, Host &host) {
+    if (std::none_of(old.begin(), old.end(), [](const auto &model) { return model != nullptr; })) return;
+    std::atomic<bool> done{false};
+    std::thread worker;
+    try {
+        worker = std::thread([&old, &done] {
+            old.clear();
+            done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error &) {
+        old.clear(); // no thread to be had: freed here
+        return;
+    }
+    while (!done.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host.Yield();
+    }
+    worker.join();
+}
+
 } // namespace
 
 // Builds the five interval models into new objects. A build refused by the span test, a
@@ -133,18 +162,22 @@ void MainWindow::BuildModels_Click() {
                                          "OK to continue anyway or Cancel to make changes and try again.")) !=
             Answer::Ok)
         return;
+
+    // The old models go before the four others are built, so that two sets never live
+    // together; new, empty models take their places before the loop turns again, so no
+    // handler meets a missing model. The table lens lets go of the old word model first.
+    std::vector<std::shared_ptr<TextStream>> old;
+    for (auto *model : {&TS, &LINKTS, &MENTS, &USETS, &TAGTS}) {
+        old.push_back(std::move(*model)); // moved, not listed in braces, which would copy
+        *model = std::make_shared<TextStream>();
+    }
     TS = std::move(words);
     ShowWordIntervalModel();
-
-    // The old models go first, so that two sets never live together.
-    LINKTS.reset();
-    MENTS.reset();
-    USETS.reset();
-    TAGTS.reset();
-    LINKTS = BuildIntervalModel(Links, *length);
-    TAGTS = BuildIntervalModel(Tags, *length);
-    MENTS = BuildIntervalModel(Mentions, *length);
-    USETS = BuildIntervalModel(Users, *length);
+    releaseWhileYielding(std::move(old), corpusHost_);
+    BuildIntervalModel(*LINKTS, Links, *length);
+    BuildIntervalModel(*TAGTS, Tags, *length);
+    BuildIntervalModel(*MENTS, Mentions, *length);
+    BuildIntervalModel(*USETS, Users, *length);
 
     FillCorpusTermLists();
 
@@ -245,13 +278,11 @@ void MainWindow::ShowWordIntervalModel() {
         if (const auto bounds = TS->IntervalDateTimeBounds(i, IntervalUnit)) view.SetColumnName(i, (*bounds)[0]);
 }
 
-std::shared_ptr<TextStream> MainWindow::BuildIntervalModel(std::shared_ptr<const TermDocumentMatrix> index,
-                                                           int32_t intervalLength) {
-    auto model = std::make_shared<TextStream>();
-    model->SetDocumentSet(CorpusRef());
-    model->SetTermDocumentMatrix(std::move(index));
-    model->BuildTermIntervalFrequencyModel(model->Corpus->ElapsedTimeField(), intervalLength);
-    return model;
+void MainWindow::BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,
+                                    int32_t intervalLength) {
+    model.SetDocumentSet(CorpusRef());
+    model.SetTermDocumentMatrix(std::move(index));
+    model.BuildTermIntervalFrequencyModel(model.Corpus->ElapsedTimeField(), intervalLength);
 }
 
 // Reads the event file: one event a line, its date, a Tab and its description; further
