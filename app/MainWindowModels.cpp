@@ -167,11 +167,12 @@ void MainWindow::BuildModels_Click() {
     // together; new, empty models take their places before the loop turns again, so no
     // handler meets a missing model. The table lens lets go of the old word model first.
     std::vector<std::shared_ptr<TextStream>> old;
-    for (auto *model : {&TS, &LINKTS, &MENTS, &USETS, &TAGTS}) {
-        old.push_back(std::move(*model)); // moved, not listed in braces, which would copy
+    old.push_back(std::move(TS)); // moved, not listed in braces, which would copy
+    TS = std::move(words);
+    for (auto *model : {&LINKTS, &MENTS, &USETS, &TAGTS}) {
+        old.push_back(std::move(*model));
         *model = std::make_shared<TextStream>();
     }
-    TS = std::move(words);
     ShowWordIntervalModel();
     releaseWhileYielding(std::move(old), corpusHost_);
     BuildIntervalModel(*LINKTS, Links, *length);

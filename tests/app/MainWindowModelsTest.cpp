@@ -397,6 +397,27 @@ TEST_F(ModelsTest, RoadLoadIndexBuild) {
     EXPECT_TRUE(Find<QGroupBox>("TLE_Frame")->isEnabled());
 }
 
+// Re-indexing leaves the old indexes to the models built on them; the next build frees
+// those models and, with them, the indexes.
+TEST_F(ModelsTest, ABuildFreesThePreviousModelsAndTheIndexesOnlyTheyHeld) {
+    Load(PutRoad(), false);
+    Index();
+    Build(QStringLiteral("6"));
+    std::weak_ptr<TextStream> oldWords = W().TS, oldUsers = W().USETS;
+    std::weak_ptr<TermDocumentMatrix> oldIndex = W().TDM, oldTags = W().Tags;
+    Index();
+    EXPECT_FALSE(oldIndex.expired()); // the word model still holds it
+    EXPECT_FALSE(oldTags.expired());
+    Build(QStringLiteral("6"));
+    prompter_.ExpectAllShown();
+    EXPECT_TRUE(oldWords.expired());
+    EXPECT_TRUE(oldUsers.expired());
+    EXPECT_TRUE(oldIndex.expired());
+    EXPECT_TRUE(oldTags.expired());
+    EXPECT_EQ(W().TS->TDM, W().TDM);
+    EXPECT_EQ(W().TAGTS->TDM, W().Tags);
+}
+
 // The event file: date, Tab, description; a line without a Tab or with a date that is not
 // in the converted or general form is skipped; events attach to the word model's intervals
 // at the next build, two to one interval alike, those outside the intervals nowhere.
