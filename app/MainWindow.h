@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ public:
     int32_t corpusFormat() const { return CorpusFormat; }
     uint8_t posSentField() const { return PosSentField; }
     uint8_t negSentField() const { return NegSentField; }
+    const std::vector<TimelineEvent> &timelineEvents() const { return TimelineEvents; }
+    bool intervalMapPending() const { return IntervalMapPending; }
+    // The interval table lens; null before Start.
+    const TableLens *intervalTableLens() const { return TIFMView.get(); }
     bool wordMapPending() const { return WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
@@ -177,6 +182,27 @@ private:
     bool ReadIndexOptions(IndexOptions &options);
     // The tweet list's column headers for the corpus layout, and its sorting switched on.
     void SetUpTweetViewColumns();
+
+    // Interval models and the event file (MainWindowModels.cpp).
+    void BuildModels_Click();
+    // The span test of a build: the whole-number interval length the models are built
+    // with, or empty when the build is refused or the user stops it (the user has been
+    // told why).
+    std::optional<int32_t> TestIntervalLength();
+    // Builds the word model on TDM into `model`, which is not TS yet (a build the user
+    // stops keeps the previous TS), warns when the interval table lens cannot show every
+    // interval and attaches the loaded events. False when the build failed; the model's
+    // host has shown why.
+    bool BuildWordIntervalModel(TextStream &model, int32_t intervalLength);
+    // Sets TIFMView up on TS.TIFM: style, visible cells, term and interval names.
+    void ShowWordIntervalModel();
+    // Builds `model` on `index` with the corpus's elapsed-time field.
+    void BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,
+                            int32_t intervalLength);
+    void GetTL_Click();
+    // Term statistics lists and the time line chart.
+    void FillCorpusTermLists();
+    void DrawTimeLine();
 
     // Document viewer (MainWindowDocumentViewer.cpp).
     void DocViewIndex_Change();

@@ -525,6 +525,8 @@ void MainWindow::ConnectHandlers() {
     connect(ETI_Combo, &QComboBox::activated, this, &MainWindow::ETI_Combo_Click);
     connect(SavePaths, &QPushButton::clicked, this, &MainWindow::SavePaths_Click);
     connect(ShowExpPan, &QPushButton::clicked, this, &MainWindow::ShowExpPan_Click);
+    connect(GetTL, &QPushButton::clicked, this, &MainWindow::GetTL_Click);
+    connect(BuildModels, &QPushButton::clicked, this, &MainWindow::BuildModels_Click);
 }
 
 } // namespace quillmap

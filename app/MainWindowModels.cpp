@@ -1,0 +1,336 @@
+// The main window's interval models: "(Re)Build Views" with its span test, the word model
+// and its table lens, the four other models and the interval statistics, and reading the
+// event time-line file.
+#include "app/MainWindow.h"
+#include "engine/Dates.h"
+#include "engine/Numbers.h"
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "platform/BusyPointer.h"
+#include "platform/PictureBox.h"
+#include "views/TableLens.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace quillmap {
+
+namespace {
+
+// More tweets than this in one interval make later calculations slow; the user may stop.
+constexpr int32_t kLargeInterval = 2000;
+// The interval similarity keeps every share of an interval when no interval has more than
+// kFewTerms terms.
+constexpr int32_t kNoTruncation = 9999;
+constexpr int32_t kFewTerms = 25;
+// The event counter is a 16-bit whole number; lines beyond this many events are not read.
+constexpr int32_t kMaxEvents = 32767;
+// The line style of the interval table lens.
+constexpr uint8_t kLineCells = 2;
+
+const QString kLengthTitle = QStringLiteral("Reset Interval Length");
+const QString kLengthRefusal = QStringLiteral("Interval length too long for this dataset. Length must be short enough "
+                                              "to build a model with at least two intervals");
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An event date: the corpus's converted form (dd/mm/yy hh:mm:ss) or the general date form
+// (dd/mm/yyyy, then a blank and hh:mm:ss unless midnight). Day and month take one or two
+// digits, the year two or four; the time may leave out its seconds; blanks around the text
+// are ignored. The date must exist.
+bool isEventDate(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    size_t i = 0;
+    auto digits = [&](size_t least, size_t most) {
+        const size_t start = i;
+        while (i < text.size() && i - start < most && isDigit(text[i])) ++i;
+        return i - start >= least && (i == text.size() || !isDigit(text[i]));
+    };
+    auto mark = [&](char c) {
+        if (i >= text.size() || text[i] != c) return false;
+        ++i;
+        return true;
+    };
+    if (!digits(1, 2) || !mark('/') || !digits(1, 2) || !mark('/')) return false;
+    const size_t yearStart = i;
+    if (!digits(2, 4) || i - yearStart == 3) return false;
+    if (i < text.size()) {
+        if (!mark(' ')) return false;
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (!digits(1, 2) || !mark(':') || !digits(2, 2)) return false;
+        if (i < text.size() && (!mark(':') || !digits(2, 2))) return false;
+        if (i != text.size()) return false;
+    }
+    return ParseDateTime(text).has_value();
+}
+
+// The lines of a file's bytes; a line ends at CR LF, LF or a CR alone.
+std::vector<std::string_view> splitLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        lines.push_back(bytes.substr(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', start)) {
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+// Disables a frame for its lifetime.
+class FrameDisabled {
+public:
+    explicit FrameDisabled(QWidget *frame) : frame_(frame) { frame_->setEnabled(false); }
+    ~FrameDisabled() { frame_->setEnabled(true); }
+    FrameDisabled(const FrameDisabled &) = delete;
+    FrameDisabled &operator=(const FrameDisabled &) = delete;
+
+private:
+    QWidget *frame_;
+};
+
+// Lets go of the old models on a worker thread while the message loop keeps turning: the
+// last models built on an earlier indexing run are the last owners of its indexes, and
+// freeing those for a million tweets takes about a tenth of a second. Nothing else may
+// hold the models or the parts of them the worker frees.
+void releaseWhileYielding(std::vector<std::shared_ptr<TextStream>> old, Host &host) {
+    if (std::none_of(old.begin(), old.end(), [](const auto &model) { return model != nullptr; })) return;
+    std::atomic<bool> done{false};
+    std::thread worker;
+    try {
+        worker = std::thread([&old, &done] {
+            old.clear();
+            done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error &) {
+        old.clear(); // no thread to be had: freed here
+        return;
+    }
+    while (!done.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host.Yield();
+    }
+    worker.join();
+}
+
+} // namespace
+
+// Builds the five interval models into new objects. A build refused by the span test, a
+// word model that cannot be built and a build stopped at the large-interval question leave
+// every model, the table lens and the pending interval map as they were; the models are
+// replaced only once the user has agreed to go on.
+void MainWindow::BuildModels_Click() {
+    if (OperationRunning()) return;
+    Operation operation(*this);
+    BusyPointer busy;
+
+    const std::optional<int32_t> length = TestIntervalLength();
+    if (!length) return;
+    const FrameDisabled frame(TLE_Frame);
+
+    auto words = std::make_shared<TextStream>();
+    if (!BuildWordIntervalModel(*words, *length)) return;
+    if (words->MaxIntervalDocCount() > kLargeInterval &&
+        prompter_.Message(BoxStyle::OkCancel, QStringLiteral("Warning"),
+                          QStringLiteral("Largest interval contains >2000 tweets. This could cause long delays when "
+                                         "performing certain calculations. Suggest reducing interval length. Click "
+                                         "OK to continue anyway or Cancel to make changes and try again.")) !=
+            Answer::Ok)
+        return;
+
+    // The old models go before the four others are built, so that two sets never live
+    // together; new, empty models take their places before the loop turns again, so no
+    // handler meets a missing model. The table lens lets go of the old word model first.
+    std::vector<std::shared_ptr<TextStream>> old;
+    old.push_back(std::move(TS)); // moved, not listed in braces, which would copy
+    TS = std::move(words);
+    for (auto *model : {&LINKTS, &MENTS, &USETS, &TAGTS}) {
+        old.push_back(std::move(*model));
+        *model = std::make_shared<TextStream>();
+    }
+    ShowWordIntervalModel();
+    releaseWhileYielding(std::move(old), corpusHost_);
+    BuildIntervalModel(*LINKTS, Links, *length);
+    BuildIntervalModel(*TAGTS, Tags, *length);
+    BuildIntervalModel(*MENTS, Mentions, *length);
+    BuildIntervalModel(*USETS, Users, *length);
+
+    FillCorpusTermLists();
+
+    // Each interval keeps as many shares as the interval with the fewest terms among those
+    // with more than kFewTerms.
+    int32_t trunK = kNoTruncation;
+    for (int32_t i = 1; i <= TS->IntervalCount(); ++i) {
+        const int32_t terms = TS->TIFM->Vector(i)->NZElementCount();
+        if (terms > kFewTerms && terms < trunK) trunK = terms;
+    }
+    TS->BuildIntervalSimilarityModel(trunK);
+    TS->BuildSentimentIntervalFrequencyModel(PosSentField, NegSentField);
+
+    DrawTimeLine();
+    IntervalMapPending = true;
+}
+
+// The span is the last row's elapsed time minus the first row's (the rows must be in time
+// order); the ratio of span to length decides, with the length as typed. The models take
+// the length to the nearest whole number, so a length that rounds to 0 is refused too.
+std::optional<int32_t> MainWindow::TestIntervalLength() {
+    const int32_t n = Corpus.DocumentCount();
+    double span = 0; // no corpus: refused below
+    if (n >= 1) {
+        const uint8_t field = Corpus.ElapsedTimeField();
+        if (field == 0 || field >= Corpus.FieldCount()) {
+            prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
+                              QStringLiteral("No elapsed time could be derived for this corpus (a date could not be "
+                                             "read or lies before 01 Jan 2011), so it cannot be split into time "
+                                             "intervals."));
+            return std::nullopt;
+        }
+        const double first = Val(Corpus.Cell(0, field));
+        double previous = first;
+        for (int32_t d = 1; d < n; ++d) {
+            const double t = Val(Corpus.Cell(d, field));
+            if (t < previous) {
+                prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
+                                  QStringLiteral("The tweets of this file are not in time order: tweet ") +
+                                      QString::fromStdString(FormatInt(static_cast<long long>(d) + 1)) +
+                                      QStringLiteral(" has an earlier elapsed time than the one before it. Sort the "
+                                                     "file by its elapsed-time column and load it again."));
+                return std::nullopt;
+            }
+            previous = t;
+        }
+        span = previous - first;
+    }
+
+    const double length = Val(Bytes(IntervalLen->text()));
+    const int32_t whole = RoundToInt32Clamped(length);
+    if (!(length > 0) || whole < 1 || span / length < 2) {
+        prompter_.Message(BoxStyle::OkExclamation, kLengthTitle, kLengthRefusal);
+        return std::nullopt;
+    }
+    if (span / length < 10 &&
+        prompter_.Message(BoxStyle::OkCancel, QStringLiteral("Interval length warning"),
+                          QStringLiteral("Model will have fewer than 10 intervals. Proceed anyway?")) != Answer::Ok)
+        return std::nullopt;
+    return whole;
+}
+
+bool MainWindow::BuildWordIntervalModel(TextStream &model, int32_t intervalLength) {
+    model.SetDocumentSet(CorpusRef());
+    model.SetTermDocumentMatrix(TDM);
+    if (!model.BuildTermIntervalFrequencyModel(model.Corpus->ElapsedTimeField(), intervalLength)) return false;
+
+    // The table lens shows at most one interval per pixel column of its picture.
+    if (model.IntervalCount() > TIFMViewContainer->WidthPixels())
+        prompter_.Message(BoxStyle::OkInfo, AppTitle(),
+                          QStringLiteral("Currently there are too many intervals to display precisely within the "
+                                         "current timeline view. For instance, you may that you can only select "
+                                         "every second or third interval. To correct this, try increasing the "
+                                         "interval size."));
+
+    // Events go to the word model only; one outside the intervals is attached nowhere.
+    if (EventList->count() > 0) {
+        for (const TimelineEvent &event : TimelineEvents) {
+            const std::optional<int32_t> i = model.IntervalFromDateTime(event.DateTime, IntervalUnit);
+            if (i && *i >= 1 && *i <= model.IntervalCount()) model.Events(*i, event.Description);
+        }
+    }
+    return true;
+}
+
+// Rows are terms, columns intervals, each column named by its interval's start date.
+void MainWindow::ShowWordIntervalModel() {
+    TableLens &view = *TIFMView;
+    view.InitializeTLCtl(this, TIFMViewContainer, TIFMViewHScroller, TIFMViewVScroller);
+    view.SetNumDataTable(TS->TIFM);
+    view.SetVisibleColumns(TS->IntervalCount());
+    view.SetVisibleRows(view.MaxVisibleRows());
+    view.SetCellStyle(kLineCells);
+    view.SetNormedCellValues(false);
+    for (int32_t t = 1; t <= TS->TDM->TermCount(); ++t) view.SetRowName(t, TS->TDM->Term(t));
+    // A corpus whose first date cannot be read keeps the lens's own column names.
+    for (int32_t i = 1; i <= TS->TIFM->ColCount(); ++i)
+        if (const auto bounds = TS->IntervalDateTimeBounds(i, IntervalUnit)) view.SetColumnName(i, (*bounds)[0]);
+}
+
+void MainWindow::BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,
+                                    int32_t intervalLength) {
+    model.SetDocumentSet(CorpusRef());
+    model.SetTermDocumentMatrix(std::move(index));
+    model.BuildTermIntervalFrequencyModel(model.Corpus->ElapsedTimeField(), intervalLength);
+}
+
+// Reads the event file: one event a line, its date, a Tab and its description; further
+// fields only show in the event list. A line without a Tab, or whose date is not in one of
+// the event date forms, is skipped. The file is read whole before anything is stored, so a
+// file that cannot be read changes nothing. One event file per loaded corpus.
+void MainWindow::GetTL_Click() {
+    if (OperationRunning()) return;
+    const QString chosen = prompter_.OpenFile(QString(), Req.InitDir, Req.FileName, QStringLiteral("All files (*)"));
+    if (chosen.isEmpty()) return;
+    Req.FileName = chosen;
+
+    QFile file(chosen);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        prompter_.Message(BoxStyle::OkCritical, AppTitle(),
+                          QStringLiteral("The event file '") + chosen + QStringLiteral("' could not be read: ") +
+                              file.errorString());
+        return;
+    }
+
+    std::vector<TimelineEvent> events;
+    QStringList items;
+    for (std::string_view line : splitLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        if (static_cast<int32_t>(events.size()) >= kMaxEvents) break;
+        const std::vector<std::string_view> fields = splitFields(line);
+        if (fields.size() < 2 || !isEventDate(fields[0])) continue;
+        events.push_back({std::string(fields[0]), std::string(fields[1])});
+        std::string item;
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (f > 0) item += '-';
+            item += fields[f];
+        }
+        items << DisplayText(item);
+    }
+
+    TimelineEvents = std::move(events);
+    EventList->clear();
+    EventList->addItems(items);
+    workflowCommands_.SetEnabled(GetTL, false);
+}
+
+// Filled in by the term-list work.
+void MainWindow::FillCorpusTermLists() {}
+
+// Filled in by the time-line work.
+void MainWindow::DrawTimeLine() {}
+
+} // namespace quillmap

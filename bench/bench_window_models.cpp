@@ -1,0 +1,162 @@
+// The main window, offscreen, on the generated million-tweet corpus: loaded through "Load
+// Twitter File" once; then, each time after "Create Tweet Indexes", "(Re)Build Views" with
+// 24-hour intervals pressed and timed as a whole, with the longest gap between two turns of
+// the message loop while it ran.
+#include "BenchCorpus.h"
+#include "LoopProbe.h"
+
+#include "app/MainWindow.h"
+#include "engine/TextStream.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace quillmap;
+
+namespace {
+
+constexpr size_t kTweets = 1000000;
+
+const QString kLargeIntervalTitle = QStringLiteral("Warning");
+
+// No to the short-link question, OK to the large-interval question of the build (a day of
+// the generated corpus holds some 33,000 tweets), OK to everything else; every box counts.
+class BuildPrompter : public Prompter {
+public:
+    int messages = 0;
+    int largeIntervalQuestions = 0;
+    Answer Message(BoxStyle style, const QString &title, const QString &text) override {
+        ++messages;
+        if (style == BoxStyle::OkCancel && title == kLargeIntervalTitle) {
+            ++largeIntervalQuestions;
+            return Answer::Ok;
+        }
+        std::fprintf(stderr, "box: [%s] %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
+    }
+    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    void OpenLink(const QString &) override {}
+    void SetClipboardText(const QString &) override {}
+    void SetClipboardImage(const QImage &) override {}
+};
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The folder of the program's own files (the shipped stop list) beside the benchmarks.
+QString programFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return QString::fromStdString((exe.parent_path().parent_path() / "bin").string());
+}
+
+// One window for the whole run, with the corpus loaded.
+struct LoadedWindow {
+    BuildPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+    QString loadedMinDF;
+
+    LoadedWindow() {
+        window = std::make_unique<MainWindow>(prompter, QString());
+        window->SetProgramFolder(programFolder());
+        window->Start();
+        window->findChild<QLineEdit *>(QStringLiteral("CorpusFilePath"))
+            ->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
+        auto t0 = std::chrono::steady_clock::now();
+        Button("LoadCorpus")->click();
+        const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::fprintf(stderr, "window: %d tweets loaded in %.2f s\n", window->Corpus.DocumentCount(), load);
+        loadedMinDF = Box("DF(0)")->text();
+        window->findChild<QLineEdit *>(QStringLiteral("IntervalLen"))->setText(QStringLiteral("24"));
+    }
+    // "Create Tweet Indexes" with the word index's "Min DF" box as loading set it (empty)
+    // or as given.
+    void Index(const QString &minDF) {
+        Box("DF(0)")->setText(minDF.isEmpty() ? loadedMinDF : minDF);
+        Button("DoIndex")->click();
+    }
+    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QPushButton *Button(const char *name) const {
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+};
+
+// Made on first use; main lets it go while the application still exists.
+std::unique_ptr<LoadedWindow> theWindow;
+
+LoadedWindow &loaded() {
+    if (!theWindow) theWindow = std::make_unique<LoadedWindow>();
+    return *theWindow;
+}
+
+// "(Re)Build Views" as a click on the button, each time after a new "Create Tweet Indexes"
+// (not timed), so that from the second iteration on the build also frees the models of the
+// one before and with them the indexes they were the last to hold. Argument: the word
+// index's "Min DF", 0 for the value loading puts in the box (1,002 here, some 500 words),
+// 5 for a word index of some 16,000 words.
+void BM_RebuildViews(benchmark::State &state) {
+    LoadedWindow &w = loaded();
+    const QString minDF = state.range(0) == 0 ? QString() : QString::number(state.range(0));
+    if (w.window->Corpus.DocumentCount() != static_cast<int32_t>(kTweets)) {
+        state.SkipWithError("corpus not loaded and indexed");
+        return;
+    }
+    bench::LoopProbe probe(10, 200);
+    double maxGap = 0, seconds = 0;
+    int64_t slowGaps = 0, turns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Index(minDF);
+        state.ResumeTiming();
+        const int before = w.prompter.messages;
+        const int questionsBefore = w.prompter.largeIntervalQuestions;
+        const auto t0 = std::chrono::steady_clock::now();
+        probe.Start();
+        w.Button("BuildModels")->click();
+        probe.Stop();
+        seconds = std::max(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (w.prompter.largeIntervalQuestions != questionsBefore + 1 || w.prompter.messages != before + 1)
+            state.SkipWithError("the build showed a message other than the large-interval question");
+        if (!w.window->USETS) state.SkipWithError("the build did not complete");
+        maxGap = std::max(maxGap, probe.MaxGapMs());
+        slowGaps += probe.SlowGaps();
+        turns += probe.Turns();
+    }
+    const MainWindow &win = *w.window;
+    state.counters["slowest_run_s"] = seconds;
+    state.counters["max_gap_ms"] = maxGap;
+    state.counters["gaps_over_200ms"] = static_cast<double>(slowGaps);
+    state.counters["loop_turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
+    if (win.TS) {
+        state.counters["intervals"] = win.TS->IntervalCount();
+        state.counters["largest_interval"] = win.TS->MaxIntervalDocCount();
+        state.counters["word_terms"] = win.TS->TDM->TermCount();
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_RebuildViews)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theWindow.reset();
+    return 0;
+}

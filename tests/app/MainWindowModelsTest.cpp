@@ -1,0 +1,488 @@
+// "(Re)Build Views" and "Get Event Time Line" from the main window: the span test, the
+// large-interval question and what a cancelled build keeps, the five models, the interval
+// table lens, the events, and what the window allows while a build runs.
+#include "engine/Dates.h"
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "platform/BusyPointer.h"
+#include "platform/PictureBox.h"
+#include "tests/app/MainWindowTestSupport.h"
+#include "views/TableLens.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace quillmap::testing {
+namespace {
+
+QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
+
+const QString lengthRefusal = QStringLiteral(
+    "Interval length too long for this dataset. Length must be short enough to build a model with at least two "
+    "intervals");
+const QString fewIntervals = QStringLiteral("Model will have fewer than 10 intervals. Proceed anyway?");
+const QString largeInterval = QStringLiteral(
+    "Largest interval contains >2000 tweets. This could cause long delays when performing certain calculations. "
+    "Suggest reducing interval length. Click OK to continue anyway or Cancel to make changes and try again.");
+const QString manyIntervals = QStringLiteral(
+    "Currently there are too many intervals to display precisely within the current timeline view. For instance, "
+    "you may that you can only select every second or third interval. To correct this, try increasing the "
+    "interval size.");
+
+std::string numbered(const char *prefix, size_t k) {
+    std::string s(prefix);
+    s += std::to_string(k);
+    return s;
+}
+
+// A Radian6 export (layout 9) with one row per elapsed-hour value, dated that many hours
+// after 01/05/2011 00:00; the texts share a few words so that every index has terms.
+QByteArray radianFile(const std::vector<int> &elapsedHours) {
+    QByteArray text = "ARTICLE_ID\tHEADLINE\tAUTHOR\tCONTENT\tARTICLE_URL\tMEDIA_PROVIDER\tPUBLISH_DATE";
+    for (int i = 7; i < 18; ++i) text += "\tEXTRA_" + QByteArray::number(i);
+    text += "\tELAPSED_HOURS\tLINK\tSENT_POS\tSENT_NEG\tNOTE\n";
+    const DateTime base = *ParseDateTime("01/05/2011 00:00");
+    const char *words[] = {"coffee", "market", "evening", "news"};
+    for (size_t k = 0; k < elapsedHours.size(); ++k) {
+        const std::string date = FormatGeneralDate(*AddUnits(base, elapsedHours[k], "h"));
+        std::string content = "talking about ";
+        content.append(words[k % 4]).append(" and ").append(words[(k + 1) % 4]);
+        content.append(" ").append(numbered("#tag", k % 3)).append(" ").append(numbered("@user", k % 5));
+        std::vector<std::string> row = {numbered("a", k),     "h",       numbered("user", k % 7), content,
+                                        numbered("http://radian.example/a", k), "Twitter", date};
+        for (int i = 7; i < 18; ++i) row.emplace_back();
+        for (const std::string &cell : {std::to_string(elapsedHours[k]), std::string(), std::string("2"),
+                                        std::string("-1"), std::string("n")})
+            row.push_back(cell);
+        for (size_t f = 0; f < row.size(); ++f) {
+            if (f > 0) text += '\t';
+            text += QByteArray::fromStdString(row[f]);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+class ModelsTest : public WindowSandbox {
+protected:
+    void SetUp() override {
+        WindowSandbox::SetUp();
+        PutSfdpOnPath();
+        PutStopLists();
+        StartWindow();
+    }
+
+    MainWindow &W() { return *window_; }
+    const TableLens &Lens() { return *W().intervalTableLens(); }
+
+    QString Put(const QString &name, const QByteArray &bytes) {
+        const QString path = Dir("lists") + QLatin1Char('/') + name;
+        WriteFile(path, bytes);
+        return path;
+    }
+    // The road fixture under a name ending in "_", so no short-link question is asked.
+    QString PutRoad() { return Put(QStringLiteral("road8.txt_"), ReadFile(fixture("road8.txt"))); }
+
+    void Load(const QString &path, bool radian) {
+        Find<QLineEdit>("CorpusFilePath")->setText(path);
+        Find<QCheckBox>("Radian")->setChecked(radian);
+        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        ASSERT_GT(W().Corpus.DocumentCount(), 0) << path.toStdString();
+    }
+    void LoadRadian(const std::vector<int> &elapsedHours) {
+        Load(Put(QStringLiteral("radian.txt"), radianFile(elapsedHours)), true);
+    }
+
+    void Index() {
+        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
+        ASSERT_TRUE(W().TDM && W().Users);
+    }
+
+    void Build(const QString &length) {
+        Find<QLineEdit>("IntervalLen")->setText(length);
+        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+    }
+    void ExpectLengthRefusal() {
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Reset Interval Length"), lengthRefusal});
+    }
+    void ExpectFewIntervals(Answer answer) {
+        prompter_.Expect({BoxStyle::OkCancel, QStringLiteral("Interval length warning"), fewIntervals, answer});
+    }
+    void ExpectLargeInterval(Answer answer, std::function<void()> whileShown = {}) {
+        prompter_.Expect({BoxStyle::OkCancel, QStringLiteral("Warning"), largeInterval, answer, false,
+                          std::move(whileShown)});
+    }
+
+    // The five models of the window, to tell whether a build replaced them.
+    std::vector<const TextStream *> Models() {
+        return {W().TS.get(), W().LINKTS.get(), W().TAGTS.get(), W().MENTS.get(), W().USETS.get()};
+    }
+    std::vector<std::string> ColumnNames() {
+        std::vector<std::string> names;
+        for (int32_t i = 1; i <= Lens().VisibleColumns(); ++i) names.push_back(Lens().ColumnName(i));
+        return names;
+    }
+};
+
+// The interval length against the span (last minus first elapsed time): fewer than two
+// intervals by the typed length is refused, fewer than ten asks; the models take the
+// length to the nearest whole number, halves to even.
+TEST_F(ModelsTest, IntervalLengthIsTestedAgainstTheSpanAndRoundedForTheModels) {
+    enum Kind { Refused, Asks, Silent };
+    const struct {
+        const char *name;
+        int span;
+        const char *length;
+        Kind kind;
+        Answer answer;
+        int32_t wantLength;
+        int32_t wantIntervals;
+    } cases[] = {
+        {"47/24: ratio 1.96 is refused, though the model would have two intervals", 47, "24", Refused, Answer::Ok, 0, 0},
+        {"48/24: ratio 2 asks; OK builds", 48, "24", Asks, Answer::Ok, 24, 3},
+        {"48/24: Cancel changes nothing", 48, "24", Asks, Answer::Cancel, 0, 0},
+        {"240/24: ratio exactly 10 asks nothing", 240, "24", Silent, Answer::Ok, 24, 11},
+        {"empty length", 240, "", Refused, Answer::Ok, 0, 0},
+        {"zero", 240, "0", Refused, Answer::Ok, 0, 0},
+        {"negative", 240, "-1", Refused, Answer::Ok, 0, 0},
+        {"not a number", 240, "abc", Refused, Answer::Ok, 0, 0},
+        {"0.5 rounds to 0 (halves to even)", 240, "0.5", Refused, Answer::Ok, 0, 0},
+        {"2.5: ratio 9.6 by 2.5 asks, the models take 2", 24, "2.5", Asks, Answer::Ok, 2, 13},
+        {"3.5: ratio 10.3 by 3.5 is silent, the models take 4", 36, "3.5", Silent, Answer::Ok, 4, 10},
+        {"the span counts from the first row's elapsed time", 0, "24", Refused, Answer::Ok, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last case starts at 200: a span of 40 hours, not 240.
+        if (c.span == 0) LoadRadian({200, 220, 240});
+        else LoadRadian({0, c.span / 2, c.span});
+        Index();
+        const std::vector<const TextStream *> before = Models();
+        if (c.kind == Refused) ExpectLengthRefusal();
+        if (c.kind == Asks) ExpectFewIntervals(c.answer);
+        Build(QString::fromLatin1(c.length));
+        prompter_.ExpectAllShown();
+        EXPECT_EQ(BusyPointer::Depth(), 0);
+        EXPECT_TRUE(Find<QGroupBox>("TLE_Frame")->isEnabled());
+        if (c.kind == Refused || c.answer == Answer::Cancel) {
+            EXPECT_EQ(Models(), before);
+            continue;
+        }
+        ASSERT_TRUE(W().TS);
+        EXPECT_NE(W().TS.get(), before[0]);
+        EXPECT_EQ(W().TS->IntervalLength(), c.wantLength);
+        EXPECT_EQ(W().TS->IntervalCount(), c.wantIntervals);
+        for (const TextStream *m : Models()) {
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->IntervalCount(), c.wantIntervals);
+        }
+        EXPECT_EQ(Lens().VisibleColumns(), c.wantIntervals);
+        EXPECT_TRUE(W().intervalMapPending());
+    }
+}
+
+// Rows out of time order, and a corpus whose dates gave no elapsed time, are refused
+// before anything is built; so is a build before any corpus is loaded.
+TEST_F(ModelsTest, BuildIsRefusedWithoutUsableElapsedTimes) {
+    ExpectLengthRefusal(); // nothing loaded: the span reads as 0
+    Build(QStringLiteral("24"));
+    prompter_.ExpectAllShown();
+    EXPECT_FALSE(W().TS);
+
+    LoadRadian({0, 100, 50, 300});
+    Index();
+    prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"),
+                      QStringLiteral("The tweets of this file are not in time order: tweet 3 has an earlier elapsed "
+                                     "time than the one before it. Sort the file by its elapsed-time column and "
+                                     "load it again.")});
+    Build(QStringLiteral("24"));
+    prompter_.ExpectAllShown();
+    EXPECT_FALSE(W().TS);
+
+    // Dates that cannot be read: the rows keep their order and have no elapsed time.
+    QByteArray layout7 = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
+    for (int k = 1; k <= 3; ++k)
+        layout7 += "x\tuser" + QByteArray::number(k) + "\ttweet number " + QByteArray::number(k) + " with words\t1\t0\t1\n";
+    Load(Put(QStringLiteral("nodates.txt"), layout7), false);
+    ASSERT_EQ(W().Corpus.ElapsedTimeField(), 0);
+    Index();
+    prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"),
+                      QStringLiteral("No elapsed time could be derived for this corpus (a date could not be read or "
+                                     "lies before 01 Jan 2011), so it cannot be split into time intervals.")});
+    Build(QStringLiteral("1"));
+    prompter_.ExpectAllShown();
+    EXPECT_FALSE(W().TS);
+    EXPECT_FALSE(W().intervalMapPending());
+}
+
+// A word index over fewer documents than the corpus holds cannot be modelled: the model's
+// own message says why, and nothing is replaced or marked pending.
+TEST_F(ModelsTest, FailedWordModelShowsWhyAndChangesNothing) {
+    LoadRadian({0, 100, 200, 300});
+    Find<QLineEdit>("MaxDocCount")->setText(QStringLiteral("3"));
+    Index();
+    prompter_.Expect({BoxStyle::Ok, QStringLiteral("Exiting Build TIFM"),
+                      QStringLiteral("The term index covers 3 documents, the corpus holds 4 rows")});
+    Build(QStringLiteral("24"));
+    prompter_.ExpectAllShown();
+    EXPECT_FALSE(W().TS);
+    EXPECT_FALSE(W().LINKTS);
+    EXPECT_FALSE(W().intervalMapPending());
+    EXPECT_EQ(Lens().VisibleColumns(), 0);
+    EXPECT_TRUE(Find<QGroupBox>("TLE_Frame")->isEnabled());
+    EXPECT_EQ(BusyPointer::Depth(), 0);
+}
+
+// 2,001 tweets in the first hour and one 240 hours later: eleven 24-hour intervals, the
+// first with more than 2,000 tweets. Cancel keeps whatever the previous build left: no
+// models on the first try, the previous five models and the lens's binding later.
+TEST_F(ModelsTest, CancelAtTheLargeIntervalQuestionKeepsThePreviousBuild) {
+    std::vector<int> hours(2001, 0);
+    hours.push_back(240);
+    LoadRadian(hours);
+    Index();
+
+    ExpectLargeInterval(Answer::Cancel);
+    Build(QStringLiteral("24"));
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(Models(), std::vector<const TextStream *>(5, nullptr));
+    EXPECT_EQ(Lens().VisibleColumns(), 0);
+    EXPECT_FALSE(W().intervalMapPending());
+    EXPECT_TRUE(Find<QGroupBox>("TLE_Frame")->isEnabled());
+
+    ExpectLargeInterval(Answer::Ok);
+    Build(QStringLiteral("24"));
+    prompter_.ExpectAllShown();
+    ASSERT_TRUE(W().TS);
+    EXPECT_EQ(W().TS->MaxIntervalDocCount(), 2001);
+    EXPECT_EQ(W().TS->IntervalCount(), 11);
+    EXPECT_TRUE(W().intervalMapPending());
+    const std::vector<const TextStream *> built = Models();
+    const std::vector<std::string> names = ColumnNames();
+    ASSERT_EQ(names.size(), 11u);
+    EXPECT_EQ(names[1], "02/05/2011");
+
+    // Twelve-hour intervals: 21 of them, but the user stops.
+    ExpectLargeInterval(Answer::Cancel);
+    Build(QStringLiteral("12"));
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(Models(), built);
+    EXPECT_EQ(W().TS->IntervalLength(), 24);
+    EXPECT_EQ(ColumnNames(), names);
+    EXPECT_EQ(Lens().CellValue(1, 1), W().TS->TIFM->Value(1, 1));
+
+    ExpectLargeInterval(Answer::Ok);
+    Build(QStringLiteral("12"));
+    prompter_.ExpectAllShown();
+    for (const TextStream *m : Models()) {
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->IntervalCount(), 21);
+    }
+    EXPECT_NE(W().TS.get(), built[0]);
+    EXPECT_EQ(Lens().VisibleColumns(), 21);
+    EXPECT_EQ(Lens().ColumnName(2), "01/05/2011 12:00:00");
+}
+
+// While a build runs (here: while its question is up) the workflow commands and the
+// time-line frame are disabled, clicks on them are ignored, the pointer is busy, and a
+// close waits until the build has ended.
+TEST_F(ModelsTest, CommandsAreIgnoredWhileBuildingAndCloseWaits) {
+    std::vector<int> hours(2001, 0);
+    hours.push_back(240);
+    LoadRadian(hours);
+    Index();
+    bool checked = false;
+    ExpectLargeInterval(Answer::Ok, [&] {
+        checked = true;
+        EXPECT_GT(BusyPointer::Depth(), 0);
+        EXPECT_FALSE(Find<QGroupBox>("TLE_Frame")->isEnabled());
+        for (const char *name : {"BuildModels", "LoadCorpus", "DoIndex", "GetTL"}) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(Find(name)->isEnabled());
+        }
+        // A second build or an event-file dialog would show a box nobody expects.
+        emit Find<QPushButton>("BuildModels")->clicked();
+        emit Find<QPushButton>("GetTL")->clicked();
+        W().close();
+        QApplication::processEvents();
+        EXPECT_TRUE(W().isVisible());
+    });
+    Build(QStringLiteral("24"));
+    prompter_.ExpectAllShown();
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(W().TS);
+    EXPECT_EQ(W().TS->IntervalCount(), 11);
+    EXPECT_EQ(BusyPointer::Depth(), 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(W().isVisible());
+}
+
+// More intervals than the lens's picture has pixel columns: a note, and the build goes on.
+TEST_F(ModelsTest, ManyIntervalsGiveANoteAndTheBuildGoesOn) {
+    const int width = Find<PictureBox>("TIFMViewContainer")->WidthPixels();
+    const int span = 2 * width + 10;
+    LoadRadian({0, span / 2, span});
+    Index();
+    prompter_.Expect({BoxStyle::OkInfo, QStringLiteral("Quillmap"), manyIntervals});
+    Build(QStringLiteral("1"));
+    prompter_.ExpectAllShown();
+    ASSERT_TRUE(W().TS);
+    EXPECT_EQ(W().TS->IntervalCount(), span + 1);
+    EXPECT_EQ(Lens().VisibleColumns(), span + 1);
+    EXPECT_TRUE(W().intervalMapPending());
+}
+
+// The road on ten tweets over 60 hours in 6-hour intervals: load, index, build.
+TEST_F(ModelsTest, RoadLoadIndexBuild) {
+    Load(PutRoad(), false);
+    ASSERT_EQ(W().Corpus.DocumentCount(), 10);
+    Index();
+    Build(QStringLiteral("6")); // ratio 60 / 6 = 10: no question
+    prompter_.ExpectAllShown();
+
+    const TextStream &ts = *W().TS;
+    ASSERT_EQ(ts.IntervalCount(), 11);
+    EXPECT_EQ(ts.IntervalLength(), 6);
+    const std::vector<int32_t> counts = {3, 1, 1, 1, 0, 1, 1, 0, 1, 0, 1};
+    int32_t sum = 0;
+    for (int32_t i = 1; i <= ts.IntervalCount(); ++i) {
+        EXPECT_EQ(ts.IntervalDocCount(i), counts[static_cast<size_t>(i) - 1]) << "interval " << i;
+        sum += ts.IntervalDocCount(i);
+    }
+    EXPECT_EQ(sum, W().Corpus.DocumentCount());
+    EXPECT_EQ(ts.MaxIntervalDocCount(), 3);
+
+    // Words in 2 to 5 of the 10 tweets, by first letter: coffee, evening, market, news.
+    const std::vector<std::string> terms = {"coffee", "evening", "market", "news"};
+    ASSERT_EQ(W().TDM->TermCount(), 4);
+    for (int32_t t = 1; t <= 4; ++t) {
+        EXPECT_EQ(W().TDM->Term(t), terms[static_cast<size_t>(t) - 1]);
+        EXPECT_EQ(Lens().RowName(t), terms[static_cast<size_t>(t) - 1]);
+    }
+    // Interval 1 holds "coffee morning ...", "coffee and news ..." and "news about market":
+    // coffee is in 2 of its 3 tweets.
+    EXPECT_EQ(ts.TIFM->Value(1, 1), 2.0f / 3.0f);
+    EXPECT_EQ(ts.TIFM->Value(3, 1), 1.0f / 3.0f);
+    EXPECT_EQ(ts.TIFM->Value(2, 1), 0.0f);
+    EXPECT_EQ(ts.TIFM->Value(3, 2), 1.0f); // "market coffee" alone in interval 2
+
+    EXPECT_EQ(Lens().VisibleColumns(), 11);
+    EXPECT_EQ(Lens().CellStyle(), 2);
+    EXPECT_FALSE(Lens().NormedCellValues());
+    EXPECT_EQ(Lens().ColumnName(1), "01/05/2011");
+    EXPECT_EQ(Lens().ColumnName(2), "01/05/2011 06:00:00");
+    EXPECT_EQ(Lens().ColumnName(11), "03/05/2011 12:00:00");
+
+    ASSERT_EQ(ts.NM->ColCount(), 11);
+    for (int32_t i = 1; i <= 11; ++i)
+        for (int32_t j = 1; j <= 11; ++j) EXPECT_EQ(ts.NM->Value(i, j), ts.NM->Value(j, i)) << i << "," << j;
+    EXPECT_GT(ts.NM->Value(1, 2), 0.0f); // both hold coffee and market
+    EXPECT_EQ(ts.SIFM->ColCount(), 11);
+
+    // The other four, each on its own index: the link, the two tags, the mention, four users.
+    EXPECT_EQ(W().LINKTS->TDM, W().Links);
+    EXPECT_EQ(W().TAGTS->TDM, W().Tags);
+    EXPECT_EQ(W().MENTS->TDM, W().Mentions);
+    EXPECT_EQ(W().USETS->TDM, W().Users);
+    EXPECT_EQ(W().TAGTS->TDM->TermCount(), 2);
+    for (const TextStream *m : Models()) EXPECT_EQ(m->IntervalCount(), 11);
+    EXPECT_TRUE(W().intervalMapPending());
+    EXPECT_TRUE(Find<QGroupBox>("TLE_Frame")->isEnabled());
+}
+
+// Re-indexing leaves the old indexes to the models built on them; the next build frees
+// those models and, with them, the indexes.
+TEST_F(ModelsTest, ABuildFreesThePreviousModelsAndTheIndexesOnlyTheyHeld) {
+    Load(PutRoad(), false);
+    Index();
+    Build(QStringLiteral("6"));
+    std::weak_ptr<TextStream> oldWords = W().TS, oldUsers = W().USETS;
+    std::weak_ptr<TermDocumentMatrix> oldIndex = W().TDM, oldTags = W().Tags;
+    Index();
+    EXPECT_FALSE(oldIndex.expired()); // the word model still holds it
+    EXPECT_FALSE(oldTags.expired());
+    Build(QStringLiteral("6"));
+    prompter_.ExpectAllShown();
+    EXPECT_TRUE(oldWords.expired());
+    EXPECT_TRUE(oldUsers.expired());
+    EXPECT_TRUE(oldIndex.expired());
+    EXPECT_TRUE(oldTags.expired());
+    EXPECT_EQ(W().TS->TDM, W().TDM);
+    EXPECT_EQ(W().TAGTS->TDM, W().Tags);
+}
+
+// The event file: date, Tab, description; a line without a Tab or with a date that is not
+// in the converted or general form is skipped; events attach to the word model's intervals
+// at the next build, two to one interval alike, those outside the intervals nowhere.
+TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
+    const QString road = PutRoad();
+    Load(road, false);
+    Index();
+    Build(QStringLiteral("6"));
+    prompter_.ExpectAllShown();
+    ASSERT_TRUE(W().TS);
+
+    // A cancelled dialog changes nothing; a file that cannot be read stores nothing.
+    const QString start = Dir("cwd");
+    prompter_.ExpectOpenFile({start, road, QString()});
+    emit Find<QPushButton>("GetTL")->clicked();
+    const QString missing = Dir("lists") + QStringLiteral("/missing.txt");
+    prompter_.ExpectOpenFile({start, road, missing});
+    prompter_.Expect({BoxStyle::OkCritical, QStringLiteral("Quillmap"),
+                      QStringLiteral("The event file '") + missing + QStringLiteral("' could not be read: "),
+                      Answer::Ok, true});
+    emit Find<QPushButton>("GetTL")->clicked();
+    prompter_.ExpectAllShown();
+    EXPECT_TRUE(W().timelineEvents().empty());
+    EXPECT_TRUE(Find("GetTL")->isEnabled());
+
+    const QString events = fixture("events.txt");
+    prompter_.ExpectOpenFile({start, missing, events});
+    QTest::mouseClick(Find<QPushButton>("GetTL"), Qt::LeftButton);
+    prompter_.ExpectAllShown();
+    EXPECT_FALSE(Find("GetTL")->isEnabled());
+
+    const std::vector<std::pair<std::string, std::string>> want = {{"01/05/11 02:00:00", "Opening"},
+                                                                   {"01/05/2011 04:30:00", "Second"},
+                                                                   {"02/05/2011", "Midnight"},
+                                                                   {"10/05/2011 10:00:00", "Later"},
+                                                                   {"30/04/2011 23:00", "Before"}};
+    ASSERT_EQ(W().timelineEvents().size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(W().timelineEvents()[k].DateTime, want[k].first);
+        EXPECT_EQ(W().timelineEvents()[k].Description, want[k].second);
+    }
+    auto *list = Find<QComboBox>("EventList");
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+    EXPECT_EQ(items, QStringList({"01/05/11 02:00:00-Opening-extra word", "01/05/2011 04:30:00-Second",
+                                  "02/05/2011-Midnight", "10/05/2011 10:00:00-Later", "30/04/2011 23:00-Before"}));
+
+    // Read after a build: nothing attached until the next one.
+    for (int32_t i = 1; i <= W().TS->IntervalCount(); ++i) EXPECT_EQ(W().TS->Events(i), "") << i;
+    Build(QStringLiteral("6"));
+    prompter_.ExpectAllShown();
+    const TextStream &ts = *W().TS;
+    for (int32_t i = 1; i <= ts.IntervalCount(); ++i) {
+        const std::string wantText = i == 1 ? "|Opening|Second" : i == 5 ? "|Midnight" : "";
+        EXPECT_EQ(ts.Events(i), wantText) << "interval " << i;
+    }
+    for (const TextStream *m : {W().LINKTS.get(), W().TAGTS.get(), W().MENTS.get(), W().USETS.get()})
+        for (int32_t i = 1; i <= m->IntervalCount(); ++i) EXPECT_EQ(m->Events(i), "");
+
+    // A new load empties the events and allows one more file.
+    Load(road, false);
+    EXPECT_TRUE(W().timelineEvents().empty());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(Find("GetTL")->isEnabled());
+}
+
+} // namespace
+} // namespace quillmap::testing
