@@ -2,6 +2,7 @@
 // timed log, the link, hashtag, mention and user indexes, the word-index table lens, the
 // term-list tab captions and the tweet-list columns of the corpus layout.
 #include "app/MainWindow.h"
+#include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
 #include "engine/TermDocumentMatrix.h"
@@ -22,12 +23,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <limits>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace quillmap {
@@ -68,25 +67,10 @@ void yieldToLoop() { QCoreApplication::processEvents(); }
 // Drops the window's hold on the old indexes on a worker thread while the message loop
 // keeps turning: freeing the indexes of a million tweets takes about a tenth of a second.
 // An index that an interval model still holds only loses one owner.
-void releaseWhileYielding(std::vector<std::shared_ptr<TermDocumentMatrix>> old, Host &host) {
+void releaseOldIndexes(std::vector<std::shared_ptr<TermDocumentMatrix>> old, Host &host) {
     if (std::none_of(old.begin(), old.end(), [](const auto &index) { return index && index.use_count() == 1; }))
         return; // nothing to free: no index yet, or the models hold them all
-    std::atomic<bool> done{false};
-    std::thread worker;
-    try {
-        worker = std::thread([&old, &done] {
-            old.clear();
-            done.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error &) {
-        old.clear(); // no thread to be had: freed here
-        return;
-    }
-    while (!done.load(std::memory_order_acquire)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        host.Yield();
-    }
-    worker.join();
+    ReleaseWhileYielding(std::move(old), host);
 }
 
 } // namespace
@@ -162,7 +146,7 @@ void MainWindow::DoIndex_Click() {
             old.push_back(std::move(*index)); // moved, not listed in braces, which would copy
             *index = std::make_shared<TermDocumentMatrix>();
         }
-        releaseWhileYielding(std::move(old), corpusHost_);
+        releaseOldIndexes(std::move(old), corpusHost_);
     }
 
     // The word index, each step timed and logged.

@@ -2,6 +2,7 @@
 // and its table lens, the four other models and the interval statistics, and reading the
 // event time-line file.
 #include "app/MainWindow.h"
+#include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
 #include "engine/TermDocumentMatrix.h"
@@ -18,11 +19,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace quillmap {
@@ -118,24 +117,9 @@ private:
 // last models built on an earlier indexing run are the last owners of its indexes, and
 // freeing those for a million tweets takes about a tenth of a second. Nothing else may
 // hold the models or the parts of them the worker frees.
-void releaseWhileYielding(std::vector<std::shared_ptr<TextStream>> old, Host &host) {
+void releaseOldModels(std::vector<std::shared_ptr<TextStream>> old, Host &host) {
     if (std::none_of(old.begin(), old.end(), [](const auto &model) { return model != nullptr; })) return;
-    std::atomic<bool> done{false};
-    std::thread worker;
-    try {
-        worker = std::thread([&old, &done] {
-            old.clear();
-            done.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error &) {
-        old.clear(); // no thread to be had: freed here
-        return;
-    }
-    while (!done.load(std::memory_order_acquire)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        host.Yield();
-    }
-    worker.join();
+    ReleaseWhileYielding(std::move(old), host);
 }
 
 } // namespace
@@ -174,7 +158,7 @@ void MainWindow::BuildModels_Click() {
         *model = std::make_shared<TextStream>();
     }
     ShowWordIntervalModel();
-    releaseWhileYielding(std::move(old), corpusHost_);
+    releaseOldModels(std::move(old), corpusHost_);
     BuildIntervalModel(*LINKTS, Links, *length);
     BuildIntervalModel(*TAGTS, Tags, *length);
     BuildIntervalModel(*MENTS, Mentions, *length);
