@@ -1,11 +1,12 @@
 // Point map drawing: a full RenderView of a 5,000-node tree laid out by sfdp, every node
 // labelled, on an 800 x 600 surface set up as the word map is (circles, edges, labels,
 // "Arial Narrow" 10 on RGB(120,120,90)); also a hover change and a zoomed-in view.
+#include "QtBenchMain.h"
+
 #include "platform/PictureBox.h"
 #include "views/PointMap2D.h"
 #include "views/Spatial.h"
 
-#include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -187,12 +188,8 @@ BENCHMARK(BM_RenderViewZoomed)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theScene.reset();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv, [] {
+        theScene.reset();
+        return 0;
+    });
 }

@@ -1,11 +1,12 @@
 // Table-lens redraw speed: a 27,000 x 1,000 term-by-interval-sized matrix with 10% of its
 // cells stored, drawn on a 1364 x 400 picture in each cell style.
+#include "QtBenchMain.h"
+
 #include "engine/SparseMatrixSingle.h"
 #include "platform/PictureBox.h"
 #include "platform/Prompter.h"
 #include "views/TableLens.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
@@ -144,11 +145,7 @@ BENCHMARK(BM_CursorKey)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return setup().prompter.messages == 0 ? 0 : 1;
+    return bench::RunQtBenchmarks(argc, argv, [] {
+        return setup().prompter.messages == 0 ? 0 : 1;
+    });
 }

@@ -1,13 +1,15 @@
-// The main window, offscreen, on the generated million-tweet corpus: loaded once through
-// "Load Twitter File", then "Create Tweet Indexes" pressed and timed as a whole, with the
-// longest gap between two turns of the message loop while it ran.
+// The main window, offscreen, on the generated million-tweet corpus, loaded once through
+// "Load Twitter File": "Create Tweet Indexes" and "(Re)Build Views" with 24-hour intervals
+// pressed and timed as a whole, with the longest gap between two turns of the message loop
+// while each ran.
 #include "BenchCorpus.h"
 #include "LoopProbe.h"
+#include "QtBenchMain.h"
 
 #include "app/MainWindow.h"
 #include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,14 +28,22 @@ namespace {
 
 constexpr size_t kTweets = 1000000;
 
-// Answers every box with its default (No to the short-link question) and counts them.
-class QuietPrompter : public Prompter {
+const QString kLargeIntervalTitle = QStringLiteral("Warning");
+
+// No to the short-link question, OK to the large-interval question of the build (a day of
+// the generated corpus holds some 33,000 tweets), OK to everything else; every box counts.
+class BuildPrompter : public Prompter {
 public:
     int messages = 0;
+    int largeIntervalQuestions = 0;
     Answer Message(BoxStyle style, const QString &title, const QString &text) override {
         ++messages;
+        if (style == BoxStyle::OkCancel && title == kLargeIntervalTitle) {
+            ++largeIntervalQuestions;
+            return Answer::Ok;
+        }
         std::fprintf(stderr, "box: [%s] %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-        return style == BoxStyle::YesNo ? Answer::No : style == BoxStyle::OkCancel ? Answer::Cancel : Answer::Ok;
+        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
     }
     QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
     void OpenLink(const QString &) override {}
@@ -56,9 +66,9 @@ QString programFolder() {
 
 // One window for the whole run, with the corpus loaded.
 struct LoadedWindow {
-    QuietPrompter prompter;
+    BuildPrompter prompter;
     std::unique_ptr<MainWindow> window;
-    double loadSeconds = 0;
+    QString loadedMinDF;
 
     LoadedWindow() {
         window = std::make_unique<MainWindow>(prompter, QString());
@@ -66,19 +76,31 @@ struct LoadedWindow {
         window->Start();
         window->findChild<QLineEdit *>(QStringLiteral("CorpusFilePath"))
             ->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
-        const auto t0 = std::chrono::steady_clock::now();
+        auto t0 = std::chrono::steady_clock::now();
         Button("LoadCorpus")->click();
-        loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::fprintf(stderr, "window: %d tweets loaded in %.2f s\n", window->Corpus.DocumentCount(), loadSeconds);
+        const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::fprintf(stderr, "window: %d tweets loaded in %.2f s\n", window->Corpus.DocumentCount(), load);
+        loadedMinDF = Box("DF(0)")->text();
+        window->findChild<QLineEdit *>(QStringLiteral("IntervalLen"))->setText(QStringLiteral("24"));
     }
+    // "Create Tweet Indexes" with the word index's "Min DF" box as loading set it (empty)
+    // or as given.
+    void Index(const QString &minDF) {
+        Box("DF(0)")->setText(minDF.isEmpty() ? loadedMinDF : minDF);
+        Button("DoIndex")->click();
+    }
+    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
     QPushButton *Button(const char *name) const {
         return window->findChild<QPushButton *>(QString::fromLatin1(name));
     }
 };
 
+// Made on first use; main lets it go while the application still exists.
+std::unique_ptr<LoadedWindow> theWindow;
+
 LoadedWindow &loaded() {
-    static LoadedWindow w;
-    return w;
+    if (!theWindow) theWindow = std::make_unique<LoadedWindow>();
+    return *theWindow;
 }
 
 // "Create Tweet Indexes" as a click on the button. The first iteration builds on a window
@@ -96,7 +118,7 @@ void BM_CreateTweetIndexes(benchmark::State &state) {
         const int before = w.prompter.messages;
         const auto t0 = std::chrono::steady_clock::now();
         probe.Start();
-        w.Button("DoIndex")->click();
+        w.Index(QString());
         probe.Stop();
         seconds = std::max(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         if (w.prompter.messages != before) state.SkipWithError("indexing showed a message");
@@ -118,14 +140,58 @@ void BM_CreateTweetIndexes(benchmark::State &state) {
 }
 BENCHMARK(BM_CreateTweetIndexes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// "(Re)Build Views" as a click on the button, each time after a new "Create Tweet Indexes"
+// (not timed), so that from the second iteration on the build also frees the models of the
+// one before and with them the indexes they were the last to hold. Argument: the word
+// index's "Min DF", 0 for the value loading puts in the box (1,002 here, some 500 words),
+// 5 for a word index of some 16,000 words.
+void BM_RebuildViews(benchmark::State &state) {
+    LoadedWindow &w = loaded();
+    const QString minDF = state.range(0) == 0 ? QString() : QString::number(state.range(0));
+    if (w.window->Corpus.DocumentCount() != static_cast<int32_t>(kTweets)) {
+        state.SkipWithError("corpus not loaded and indexed");
+        return;
+    }
+    bench::LoopProbe probe(10, 200);
+    double maxGap = 0, seconds = 0;
+    int64_t slowGaps = 0, turns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Index(minDF);
+        state.ResumeTiming();
+        const int before = w.prompter.messages;
+        const int questionsBefore = w.prompter.largeIntervalQuestions;
+        const auto t0 = std::chrono::steady_clock::now();
+        probe.Start();
+        w.Button("BuildModels")->click();
+        probe.Stop();
+        seconds = std::max(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (w.prompter.largeIntervalQuestions != questionsBefore + 1 || w.prompter.messages != before + 1)
+            state.SkipWithError("the build showed a message other than the large-interval question");
+        if (!w.window->USETS) state.SkipWithError("the build did not complete");
+        maxGap = std::max(maxGap, probe.MaxGapMs());
+        slowGaps += probe.SlowGaps();
+        turns += probe.Turns();
+    }
+    const MainWindow &win = *w.window;
+    state.counters["slowest_run_s"] = seconds;
+    state.counters["max_gap_ms"] = maxGap;
+    state.counters["gaps_over_200ms"] = static_cast<double>(slowGaps);
+    state.counters["loop_turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
+    if (win.TS) {
+        state.counters["intervals"] = win.TS->IntervalCount();
+        state.counters["largest_interval"] = win.TS->MaxIntervalDocCount();
+        state.counters["word_terms"] = win.TS->TDM->TermCount();
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_RebuildViews)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv, [] {
+        theWindow.reset();
+        return 0;
+    });
 }
