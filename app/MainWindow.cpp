@@ -2,6 +2,7 @@
 
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
+#include "views/PointMap2D.h"
 #include "views/TableLens.h"
 
 #include <QCoreApplication>

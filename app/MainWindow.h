@@ -36,6 +36,7 @@ class QTreeWidget;
 
 namespace quillmap {
 class PictureBox;
+class PointMap2D;
 class TableLens;
 class TermDocumentMatrix;
 class TextStream;
@@ -200,9 +201,28 @@ private:
     void BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,
                             int32_t intervalLength);
     void GetTL_Click();
-    // Term statistics lists and the time line chart.
+
+    // Term statistics lists (MainWindowTermLists.cpp).
     void FillCorpusTermLists();
+    // The interval lists for SelectedInterval, which the caller has set.
+    void FillIntervalTermLists();
+
+    // Time line chart (MainWindowTimeLine.cpp). Chart_MouseMove reads only X, the interval.
     void DrawTimeLine();
+    void Chart_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+    void Chart_Click();
+    void Chart_DblClick();
+
+    // Tweet list (MainWindowTweetList.cpp): the list fillers list the rows of their index's
+    // term TermIndex from interval FromInterval to ToInterval.
+    void ShowIntervalTweets();
+    void ShowWordTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval);
+    void ShowLinkTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval);
+    void ShowTagTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval);
+    void ShowMentionTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval);
+    void ShowUserTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval);
+    // Adds the tweet-list row of corpus row d.
+    void AddTweetViewRow(int32_t d);
 
     // Document viewer (MainWindowDocumentViewer.cpp).
     void DocViewIndex_Change();
@@ -218,6 +238,9 @@ private:
     // Views. TDMView is made by every indexing run; TIFMView lives for the whole run.
     std::unique_ptr<TableLens> TDMView;
     std::unique_ptr<TableLens> TIFMView;
+    // The interval map, the tweet map of the selected interval and the word map: made at
+    // start-up on their containers, kept for the whole run.
+    std::unique_ptr<PointMap2D> ISVis, TweetSimVis, TermSimVis;
     QString commandLine_;
     QString programFolder_;
     // The workflow commands (listed in BuildWorkflowCommands): enable or disable them only

@@ -311,10 +311,4 @@ void MainWindow::GetTL_Click() {
     workflowCommands_.SetEnabled(GetTL, false);
 }
 
-// Filled in by the term-list work.
-void MainWindow::FillCorpusTermLists() {}
-
-// Filled in by the time-line work.
-void MainWindow::DrawTimeLine() {}
-
 } // namespace quillmap
