@@ -185,6 +185,24 @@ void BM_RenderViewZoomed(benchmark::State &state) {
 }
 BENCHMARK(BM_RenderViewZoomed)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Frames of a zoom animation: each a new zoom (100% to 200% in steps of a quarter per cent, on
+// node 0), so that no node's circle has the size it had in the frame before.
+void BM_RenderViewZoomFrames(benchmark::State &state) {
+    Scene &s = scene();
+    if (!s.ok) {
+        state.SkipWithError("sfdp layout failed");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        s.map.ZoomTo(0, 100.0f + 0.25f * static_cast<float>(step));
+        step = (step + 1) % 400;
+        benchmark::DoNotOptimize(s.map.PM2DCtlObject()->PixelColour(QPoint(0, 0)));
+    }
+    s.map.Map_DblClick();
+}
+BENCHMARK(BM_RenderViewZoomFrames)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 } // namespace
 
 int main(int argc, char **argv) {

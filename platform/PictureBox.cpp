@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace quillmap {
 
@@ -55,7 +57,114 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, double xmin, do
 
 } // namespace
 
-PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {
+// Types of the stamp caches; the stamps themselves are described above their code below.
+
+namespace {
+
+constexpr int kLineReach = 64;    // longest stamped line, pixels each way
+constexpr int kStampPen = 16;     // widest stamped pen
+constexpr double kStampRadius = 128;
+constexpr double kStampAdvance = 4096, kStampLineSpacing = 512;
+constexpr int kInset = 2; // a stamp is used only this far inside the layer's edges
+
+// Colours of the scratch drawings: outline (or text) and fill; the second text drawing uses
+// the other outline colour.
+const QRgb kPenA = qRgb(255, 0, 0), kPenB = qRgb(0, 255, 0), kFillA = qRgb(0, 0, 255);
+
+struct CircleKey {
+    uint64_t radiusBits;
+    int width;
+    bool solid;
+    bool operator==(const CircleKey &) const = default;
+};
+struct CircleKeyHash {
+    size_t operator()(const CircleKey &k) const {
+        uint64_t h = k.radiusBits * 0x9E3779B97F4A7C15ull;
+        h ^= (static_cast<uint64_t>(k.width) << 1 | (k.solid ? 1 : 0)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+struct TextKey {
+    int font;
+    QString text;
+    bool operator==(const TextKey &) const = default;
+};
+struct TextKeyHash {
+    size_t operator()(const TextKey &k) const { return qHash(k.text, static_cast<size_t>(k.font)); }
+};
+struct FontKey {
+    QFont font;
+    int dpmX, dpmY;
+};
+
+} // namespace
+
+struct PictureBox::Stamp {
+    struct Span {
+        int16_t dy, x0, x1; // pixels x0 .. x1 - 1 of row dy, relative to the anchor
+    };
+    int asked = 0;      // times asked for before it was built
+    bool built = false;
+    bool exact = false; // the spans are QPainter's pixels; false: QPainter draws this shape
+    QRect bounds;       // every painted pixel, relative to the anchor
+    std::vector<Span> pen, fill;
+
+    // Reads a scratch drawing (and a text's second one) anchored at origin into the spans.
+    void read(const QImage &img, const QImage *second, QPoint origin);
+};
+
+struct PictureBox::TextStamp : PictureBox::Stamp {
+    double advance = 0, lineSpacing = 0, ascent = 0; // the font's measures of the text
+};
+
+struct PictureBox::Stamps {
+    std::unordered_map<uint32_t, Stamp> lines;
+    std::unordered_map<CircleKey, Stamp, CircleKeyHash> circles;
+    std::unordered_map<TextKey, TextStamp, TextKeyHash> texts;
+    size_t lineSpans = 0, circleSpans = 0, textSpans = 0;
+    std::vector<FontKey> fonts; // the fonts the text keys number
+    int font = -1;              // the current font's number; -1: not looked up yet
+};
+
+namespace {
+
+// The entry for a key, made (empty) when missing; a full cache is emptied first.
+template <class Map, class Key>
+typename Map::mapped_type &stampEntry(Map &map, size_t &spans, const Key &key, size_t maxEntries, size_t maxSpans) {
+    auto it = map.find(key);
+    if (it != map.end()) return it->second;
+    if (map.size() >= maxEntries || spans >= maxSpans) {
+        map.clear();
+        spans = 0;
+    }
+    return map[key];
+}
+
+// A transparent scratch image with the layer's dots per metre (fonts size by them).
+QImage scratchImage(int w, int h, const QImage &like) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.setDotsPerMeterX(like.dotsPerMeterX());
+    img.setDotsPerMeterY(like.dotsPerMeterY());
+    img.fill(Qt::transparent);
+    return img;
+}
+
+// What a scratch pixel holds: 0 nothing, 1 outline (text) colour, 2 fill colour, -1 anything
+// else. With a second drawing, a pixel is outline only when both drawings agree.
+int classify(QRgb a, const QRgb *b) {
+    if (b) {
+        if (a == 0 && *b == 0) return 0;
+        return a == kPenA && *b == kPenB ? 1 : -1;
+    }
+    if (a == 0) return 0;
+    if (a == kPenA) return 1;
+    if (a == kFillA) return 2;
+    return -1;
+}
+
+} // namespace
+
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent), stamps_(std::make_unique<Stamps>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -151,6 +260,7 @@ void PictureBox::rebuildFont() {
     f.setBold(fontBold_);
     f.setStyleStrategy(QFont::NoAntialias); // text pixels carry exactly the fore colour
     font_ = f;
+    stamps_->font = -1; // text stamps of the new font are looked up afresh
 }
 
 double PictureBox::TextWidth(const QString &text) const {
@@ -201,10 +311,26 @@ QPainter &PictureBox::painter() {
     if (painterOn_ != target) {
         endPainter();
         painter_.begin(target);
-        painter_.setRenderHint(QPainter::Antialiasing, false);
+        preparePainter(painter_);
         painterOn_ = target;
     }
     return painter_;
+}
+
+void PictureBox::preparePainter(QPainter &p) const { p.setRenderHint(QPainter::Antialiasing, false); }
+
+QPen PictureBox::linePen(Colour c) const {
+    QPen pen(ToQColor(c));
+    pen.setWidth(drawWidth_);
+    pen.setCapStyle(drawWidth_ == 1 ? Qt::SquareCap : Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+QPen PictureBox::circlePen(Colour c) const {
+    QPen pen(ToQColor(c));
+    pen.setWidth(drawWidth_);
+    return pen;
 }
 
 void PictureBox::endPainter() const {
@@ -322,12 +448,12 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, Colour c) {
     double margin = drawWidth_ + 2;
     if (!clipSegment(ax, ay, bx, by, -margin, -margin, image_.width() + margin, image_.height() + margin)) return;
     QPoint a(floorPixel(ax), floorPixel(ay)), b(floorPixel(bx), floorPixel(by));
+    if (stampsOn_) {
+        const Stamp *s = lineStamp(a, b);
+        if (s && drawStamp(*s, a, c, c)) return;
+    }
     QPainter &p = painter();
-    QPen pen(ToQColor(c));
-    pen.setWidth(drawWidth_);
-    pen.setCapStyle(drawWidth_ == 1 ? Qt::SquareCap : Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(linePen(c));
     p.drawLine(a, b);
     int m = drawWidth_;
     touched(QRect(a, b).normalized().adjusted(-m, -m, m, m));
@@ -373,10 +499,12 @@ void PictureBox::Circle(double x, double y, double radius, Colour c) {
     if (cx + m < 0 || cy + m < 0 || cx - m > image_.width() || cy - m > image_.height()) return;
     if (r > pixelLimit) return;
     QPointF centre(floorPixel(cx), floorPixel(cy));
+    if (stampsOn_) {
+        const Stamp *s = circleStamp(r, fillStyle_ == quillmap::FillStyle::Solid);
+        if (s && drawStamp(*s, centre.toPoint(), c, fill_)) return;
+    }
     QPainter &p = painter();
-    QPen pen(ToQColor(c));
-    pen.setWidth(drawWidth_);
-    p.setPen(pen);
+    p.setPen(circlePen(c));
     if (fillStyle_ == quillmap::FillStyle::Solid) p.setBrush(ToQColor(fill_));
     else p.setBrush(Qt::NoBrush);
     p.drawEllipse(centre, r, r);
@@ -387,21 +515,264 @@ void PictureBox::Circle(double x, double y, double radius, Colour c) {
 
 void PictureBox::Text(const QString &text) {
     syncSize();
-    QFontMetricsF fm(font_, &image_);
-    double advance = fm.horizontalAdvance(text);
+    // One-line texts take their measures (and later their stamp) from the text stamps.
+    const bool oneLine = !text.contains(QLatin1Char('\n'));
+    TextStamp *stamp = stampsOn_ && oneLine && !text.isEmpty() ? textStamp(text) : nullptr;
+    double advance, lineSpacing, ascent;
+    if (stamp) {
+        advance = stamp->advance;
+        lineSpacing = stamp->lineSpacing;
+        ascent = stamp->ascent;
+    } else {
+        QFontMetricsF fm(font_, &image_);
+        advance = fm.horizontalAdvance(text);
+        lineSpacing = fm.lineSpacing();
+        ascent = fm.ascent();
+    }
     double px = pxX(curX_), py = pxY(curY_);
     curX_ += advance * ScaleWidth() / image_.width();
     if (text.isEmpty() || !std::isfinite(px) || !std::isfinite(py)) return;
     QPoint at(floorPixel(px), floorPixel(py));
     QRect area(at, QSize(static_cast<int>(std::ceil(advance)) + 2,
-                         static_cast<int>(std::ceil(fm.lineSpacing() * (text.count(QLatin1Char('\n')) + 1))) + 2));
+                         static_cast<int>(std::ceil(lineSpacing * (text.count(QLatin1Char('\n')) + 1))) + 2));
     if (!area.intersects(image_.rect())) return;
+    if (stamp) {
+        const Stamp *s = builtTextStamp(*stamp, text);
+        if (s && drawStamp(*s, at, fore_, fore_)) return;
+    }
     QPainter &p = painter();
     p.setFont(font_);
     p.setPen(ToQColor(fore_));
-    if (text.contains(QLatin1Char('\n'))) p.drawText(area.adjusted(0, 0, 1000, 0), Qt::AlignLeft | Qt::AlignTop, text);
-    else p.drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
+    if (!oneLine) p.drawText(area.adjusted(0, 0, 1000, 0), Qt::AlignLeft | Qt::AlignTop, text);
+    else p.drawText(QPointF(at.x(), at.y() + ascent), text);
     touched(area.adjusted(-1, -1, 1, 1));
+}
+
+// ---------------------------------------------------------------- stamps
+//
+// Stamps: the pixels QPainter paints for a shape, kept per shape and filled straight into the
+// layer.
+//
+// Result kept: exactly the pixels, in exactly the colours, that the direct QPainter call above
+// (drawLine, drawEllipse, drawText with the same pen, brush and font) paints. Nothing is
+// antialiased, so QPainter paints such a shape as a set of pixels in one colour (a circle: its
+// fill, then its outline over it), and for a shape moved by whole pixels it paints the same set
+// moved by the same pixels. A stamp is that set, found once by drawing the shape with QPainter
+// on a small transparent image, kept as row spans relative to the shape's anchor pixel:
+//   - a line by its whole-pixel vector and pen width (up to 64 pixels each way, pens to 16),
+//   - a circle by its radius in pixels, pen width and fill style (radius up to 128 pixels),
+//   - a one-line text by its string and its font (family, size, boldness, dots per metre).
+// Every key is in pixels, so a scale change leaves the caches valid; a font change selects the
+// font's own text stamps (up to 32 fonts are kept, then all text stamps are dropped).
+// QPainter draws the shape instead when its stamp is not exact (a pixel that is neither
+// transparent nor the drawing colour, as colour glyphs give, or ink reaching the edge of the
+// small image), when the stamp would not lie wholly inside the layer (QPainter clips such
+// shapes), and the first time a key is asked for, so that shapes drawn once (a zoom animation's
+// circles) cost no stamp.
+// Cost: building a stamp is one QPainter drawing on an image the shape's size plus a scan of it
+// (two drawings for a text, to tell glyph pixels from coloured ones); drawing from it is one fill
+// per span and no QPainter at all. Each cache is bounded in entries and in spans (see the header)
+// and is emptied when full.
+// Held by tests/platform/PictureBoxStampsTest.cpp: random lines, circles and texts drawn both
+// ways on both layers, the images compared byte for byte after every shape.
+
+void PictureBox::Stamp::read(const QImage &img, const QImage *second, QPoint origin) {
+    built = true;
+    exact = true;
+    pen.clear();
+    fill.clear();
+    const int w = img.width(), h = img.height();
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h && exact; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        const QRgb *row2 = second ? reinterpret_cast<const QRgb *>(second->constScanLine(y)) : nullptr;
+        int x = 0;
+        while (x < w) {
+            const int kind = classify(row[x], row2 ? row2 + x : nullptr);
+            if (kind == 0) {
+                ++x;
+                continue;
+            }
+            // Ink on the image's edge may have been cut off; other colours are not one set.
+            if (kind < 0 || x == 0 || y == 0 || y == h - 1) {
+                exact = false;
+                break;
+            }
+            const int x0 = x;
+            while (x < w && classify(row[x], row2 ? row2 + x : nullptr) == kind) ++x;
+            if (x == w) {
+                exact = false;
+                break;
+            }
+            (kind == 1 ? pen : fill)
+                .push_back({static_cast<int16_t>(y - origin.y()), static_cast<int16_t>(x0 - origin.x()),
+                            static_cast<int16_t>(x - origin.x())});
+            left = std::min(left, x0);
+            right = std::max(right, x - 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (!exact) {
+        pen.clear();
+        fill.clear();
+        pen.shrink_to_fit();
+        fill.shrink_to_fit();
+        bounds = QRect();
+        return;
+    }
+    bounds = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)).translated(-origin);
+    pen.shrink_to_fit();
+    fill.shrink_to_fit();
+}
+
+bool PictureBox::drawStamp(const Stamp &s, QPoint anchor, Colour pen, Colour fill) {
+    if (!s.built || !s.exact) return false;
+    QImage &img = layer();
+    const bool none = s.pen.empty() && s.fill.empty(); // QPainter paints no pixel of this shape
+    const QRect where = none ? QRect(anchor, QSize(1, 1)) : s.bounds.translated(anchor);
+    if (!img.rect().adjusted(kInset, kInset, -kInset, -kInset).contains(where)) return false;
+    if (none) {
+        ++stampedDraws_;
+        return true;
+    }
+    if (!img.isDetached()) endPainter(); // the painter must not keep drawing into a shared copy
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    auto put = [&](const std::vector<Stamp::Span> &spans, QRgb v) {
+        for (const Stamp::Span &sp : spans) {
+            uchar *line = bits + static_cast<qsizetype>(anchor.y() + sp.dy) * stride;
+            QRgb *row = reinterpret_cast<QRgb *>(line) + anchor.x();
+            std::fill(row + sp.x0, row + sp.x1, v);
+        }
+    };
+    put(s.fill, opaque(fill));
+    put(s.pen, opaque(pen));
+    touched(where);
+    ++stampedDraws_;
+    return true;
+}
+
+const PictureBox::Stamp *PictureBox::lineStamp(QPoint a, QPoint b) {
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    if (std::abs(dx) > kLineReach || std::abs(dy) > kLineReach || drawWidth_ > kStampPen) return nullptr;
+    const uint32_t key = static_cast<uint32_t>(dx + kLineReach) << 20 | static_cast<uint32_t>(dy + kLineReach) << 10 |
+                         static_cast<uint32_t>(drawWidth_);
+    Stamps &st = *stamps_;
+    Stamp &s = stampEntry(st.lines, st.lineSpans, key, kLineStamps, kLineSpans);
+    if (s.built) return &s;
+    if (++s.asked < 2) return nullptr;
+    const int pad = drawWidth_ + 4;
+    QImage img = scratchImage(std::abs(dx) + 2 * pad + 1, std::abs(dy) + 2 * pad + 1, image_);
+    const QPoint o(dx < 0 ? pad - dx : pad, dy < 0 ? pad - dy : pad);
+    {
+        QPainter p(&img);
+        preparePainter(p);
+        QPen pen = linePen(0);
+        pen.setColor(QColor::fromRgb(kPenA));
+        p.setPen(pen);
+        p.drawLine(o, o + QPoint(dx, dy));
+    }
+    s.read(img, nullptr, o);
+    st.lineSpans += s.pen.size();
+    return &s;
+}
+
+const PictureBox::Stamp *PictureBox::circleStamp(double radius, bool solid) {
+    if (!(radius <= kStampRadius) || drawWidth_ > kStampPen) return nullptr;
+    CircleKey key{0, drawWidth_, solid};
+    std::memcpy(&key.radiusBits, &radius, sizeof radius);
+    Stamps &st = *stamps_;
+    Stamp &s = stampEntry(st.circles, st.circleSpans, key, kCircleStamps, kCircleSpans);
+    if (s.built) return &s;
+    if (++s.asked < 2) return nullptr;
+    const int half = static_cast<int>(std::ceil(radius)) + drawWidth_ + 4;
+    QImage img = scratchImage(2 * half + 1, 2 * half + 1, image_);
+    {
+        QPainter p(&img);
+        preparePainter(p);
+        QPen pen = circlePen(0);
+        pen.setColor(QColor::fromRgb(kPenA));
+        p.setPen(pen);
+        if (solid) p.setBrush(QColor::fromRgb(kFillA));
+        else p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(half, half), radius, radius);
+    }
+    s.read(img, nullptr, QPoint(half, half));
+    st.circleSpans += s.pen.size() + s.fill.size();
+    return &s;
+}
+
+PictureBox::TextStamp *PictureBox::textStamp(const QString &text) {
+    Stamps &st = *stamps_;
+    const int dpmX = image_.dotsPerMeterX(), dpmY = image_.dotsPerMeterY();
+    if (st.font < 0 || st.fonts[static_cast<size_t>(st.font)].dpmX != dpmX ||
+        st.fonts[static_cast<size_t>(st.font)].dpmY != dpmY) {
+        st.font = -1;
+        for (size_t i = 0; i < st.fonts.size(); ++i)
+            if (st.fonts[i].dpmX == dpmX && st.fonts[i].dpmY == dpmY && st.fonts[i].font == font_)
+                st.font = static_cast<int>(i);
+        if (st.font < 0) {
+            if (st.fonts.size() >= kStampFonts) { // the numbers are reused: no old text key may stay
+                st.fonts.clear();
+                st.texts.clear();
+                st.textSpans = 0;
+            }
+            st.fonts.push_back({font_, dpmX, dpmY});
+            st.font = static_cast<int>(st.fonts.size()) - 1;
+        }
+    }
+    TextKey key{st.font, text};
+    auto it = st.texts.find(key);
+    if (it != st.texts.end()) return &it->second;
+    TextStamp &s = stampEntry(st.texts, st.textSpans, key, kTextStamps, kTextSpans);
+    QFontMetricsF fm(font_, &image_);
+    s.advance = fm.horizontalAdvance(text);
+    s.lineSpacing = fm.lineSpacing();
+    s.ascent = fm.ascent();
+    return &s;
+}
+
+const PictureBox::Stamp *PictureBox::builtTextStamp(TextStamp &s, const QString &text) {
+    if (s.built) return &s;
+    if (++s.asked < 2) return nullptr;
+    if (!(s.advance <= kStampAdvance) || !(s.lineSpacing <= kStampLineSpacing)) {
+        s.built = true; // too large to keep: QPainter draws it
+        s.exact = false;
+        return &s;
+    }
+    // Room for the glyphs' ink wherever the font puts it, and a margin that must stay empty.
+    QFontMetricsF fm(font_, &image_);
+    const QRectF ink = fm.boundingRect(text).united(QRectF(0, -s.ascent, s.advance, s.lineSpacing));
+    const int pad = static_cast<int>(std::ceil(s.lineSpacing / 2)) + 4;
+    const int left = static_cast<int>(std::ceil(-ink.left())) + pad;
+    const int top = static_cast<int>(std::ceil(-ink.top())) + pad;
+    const int w = left + static_cast<int>(std::ceil(ink.right())) + pad;
+    const int h = top + static_cast<int>(std::ceil(ink.bottom())) + pad;
+    if (w > 2 * kStampAdvance || h > 2 * kStampLineSpacing) {
+        s.built = true;
+        s.exact = false;
+        return &s;
+    }
+    // The anchor is the text's top-left corner; the baseline lies ascent below it.
+    const QPoint o(left, static_cast<int>(top - s.ascent));
+    QImage first = scratchImage(w, h, image_), second = scratchImage(w, h, image_);
+    for (QImage *img : {&first, &second}) {
+        QPainter p(img);
+        preparePainter(p);
+        p.setFont(font_);
+        p.setPen(QColor::fromRgb(img == &first ? kPenA : kPenB));
+        p.drawText(QPointF(o.x(), o.y() + s.ascent), text);
+    }
+    s.read(first, &second, o);
+    stamps_->textSpans += s.pen.size();
+    return &s;
+}
+
+void PictureBox::stampCounts(size_t &lines, size_t &circles, size_t &texts) const {
+    lines = stamps_->lines.size();
+    circles = stamps_->circles.size();
+    texts = stamps_->texts.size();
 }
 
 // ---------------------------------------------------------------- images and tool tip

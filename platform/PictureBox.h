@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quillmap {
@@ -165,6 +166,27 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    friend struct PictureBoxTestAccess; // the tests compare the stamps with QPainter's own drawing
+
+    // Stamps of the pixels QPainter paints for lines, circles and texts (see PictureBox.cpp).
+    struct Stamp;
+    struct Stamps;
+    bool drawStamp(const Stamp &s, QPoint anchor, Colour pen, Colour fill);
+    const Stamp *lineStamp(QPoint a, QPoint b);
+    const Stamp *circleStamp(double radius, bool solid);
+    struct TextStamp;
+    TextStamp *textStamp(const QString &text);
+    const Stamp *builtTextStamp(TextStamp &entry, const QString &text);
+    void preparePainter(QPainter &p) const;
+    QPen linePen(Colour c) const;
+    QPen circlePen(Colour c) const;
+    void stampCounts(size_t &lines, size_t &circles, size_t &texts) const;
+    // Bounds of the stamp caches: entries, and spans (row runs) held; a full cache is emptied.
+    static constexpr size_t kLineStamps = 16384, kLineSpans = 1 << 19;
+    static constexpr size_t kCircleStamps = 8192, kCircleSpans = 1 << 19;
+    static constexpr size_t kTextStamps = 32768, kTextSpans = 1 << 21;
+    static constexpr size_t kStampFonts = 32;
+
     double pxX(double x) const; // user x to a pixel coordinate (not rounded)
     double pxY(double y) const;
     QImage &layer() { return persistent_ ? image_ : overlay_; }
@@ -204,6 +226,10 @@ private:
     bool dirtyAll_ = false;
     bool flushQueued_ = false;
     bool doubleClickRelease_ = false;
+
+    bool stampsOn_ = true;           // off: every shape goes through QPainter (tests only)
+    size_t stampedDraws_ = 0;        // shapes drawn from a stamp
+    std::unique_ptr<Stamps> stamps_; // the stamp caches
 };
 
 } // namespace quillmap
