@@ -103,11 +103,6 @@ void MainWindow::AddFieldListEntry(uint8_t field) {
     entry->setData(Qt::UserRole, static_cast<int>(field));
 }
 
-// Expanding the short links through the URL-expansion service, and saving the expanded
-// corpus under its path plus "_", come with the expansion client; until then the
-// answer Yes expands nothing and the load goes on with the links as they are.
-void MainWindow::ResolveShortURLs() {}
-
 // Loads the file named in CorpusFilePath into Corpus, derives the tweet fields, sorts the
 // rows by time and shows the first document. The whole load holds an Operation: the
 // workflow commands stay disabled while its yields and message boxes run the message

@@ -314,10 +314,15 @@ TEST_F(LoadingTest, FileEndingInUnderscoreIsLoadedWithoutTheShortLinkQuestion) {
     EXPECT_EQ(w.Corpus.FieldCount(), 19);
 }
 
+// Without a configured expansion service the answer Yes is told so and loads the links as
+// they are.
 TEST_F(LoadingTest, AnsweringYesToTheShortLinkQuestionLoadsTheLinksAsTheyAre) {
     MainWindow &w = StartWindow();
     const QString path = PutFixture("layout8.txt", QStringLiteral("tweets.txt"));
     ExpectShortLinkQuestion(path, Answer::Yes);
+    prompter_.Expect({BoxStyle::OkInfo, QStringLiteral("Expanding Short URLs"),
+                      QStringLiteral("No URL-expansion service is configured, so the links are loaded as they are."),
+                      Answer::Ok, true});
     ExpectSortNote();
     Load(path);
     EXPECT_EQ(Cells(12), (Column{"", "", " http://t.co/abcdef", " http://x.co/lnk"}));

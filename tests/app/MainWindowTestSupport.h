@@ -24,6 +24,9 @@ protected:
         savedPath_ = qgetenv("PATH");
         savedConfig_ = qgetenv("XDG_CONFIG_HOME");
         hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        savedExpansionHost_ = qgetenv("QUILLMAP_EXPANSION_HOST");
+        hadExpansionHost_ = qEnvironmentVariableIsSet("QUILLMAP_EXPANSION_HOST");
+        qunsetenv("QUILLMAP_EXPANSION_HOST"); // no expansion service unless a test sets one
         savedCwd_ = QDir::currentPath();
         for (const char *sub : {"config", "program", "onpath", "lists", "cwd"})
             ASSERT_TRUE(QDir(root_->path()).mkdir(QLatin1String(sub)));
@@ -38,6 +41,8 @@ protected:
         qputenv("PATH", savedPath_);
         if (hadConfig_) qputenv("XDG_CONFIG_HOME", savedConfig_);
         else qunsetenv("XDG_CONFIG_HOME");
+        if (hadExpansionHost_) qputenv("QUILLMAP_EXPANSION_HOST", savedExpansionHost_);
+        else qunsetenv("QUILLMAP_EXPANSION_HOST");
     }
     // A fresh sandbox, for a table of cases within one test.
     void Renew() {
@@ -103,8 +108,9 @@ protected:
     std::unique_ptr<MainWindow> window_;
 
 private:
-    QByteArray savedPath_, savedConfig_;
+    QByteArray savedPath_, savedConfig_, savedExpansionHost_;
     bool hadConfig_ = false;
+    bool hadExpansionHost_ = false;
     QString savedCwd_;
 };
 
