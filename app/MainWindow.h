@@ -114,6 +114,12 @@ public:
     bool wordMapPending() const { return WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
+    // The interval under the pointer on the time line and the selected interval; 0 for none.
+    int32_t hoverInterval() const { return HoverInterval; }
+    int32_t selectedInterval() const { return SelectedInterval; }
+    // The least time between two turns of the message loop that the window's long work
+    // gives (25 ms unless set); 0 turns it at every yield.
+    void SetYieldInterval(int milliseconds) { corpusHost_.SetInterval(milliseconds); }
 
 protected:
     // Loads the corpus named in CorpusFilePath; true when the load completed.
@@ -212,6 +218,17 @@ private:
     void Chart_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void Chart_Click();
     void Chart_DblClick();
+    // One drawing of the chart from `model`; false when it was given up after a yield
+    // because a newer drawing was asked for or the model was replaced.
+    bool DrawTimeLineOnce(const std::shared_ptr<const TextStream> &model);
+    // The novelty comparison period of NovWinSz: a whole number 1 to 255, else none.
+    std::optional<uint8_t> NoveltyPeriod() const;
+    // The hover details text of interval h.
+    QString ChartDetailsText(const TextStream &model, int32_t h) const;
+    // True while DrawTimeLine runs (its yields let handlers in); a call meanwhile only asks
+    // for one more drawing when the running one ends.
+    bool timeLineDrawing_ = false;
+    bool timeLineRedrawAsked_ = false;
 
     // Tweet list (MainWindowTweetList.cpp): the list fillers list the rows of their index's
     // term TermIndex from interval FromInterval to ToInterval.
