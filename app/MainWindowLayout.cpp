@@ -534,6 +534,13 @@ void MainWindow::ConnectHandlers() {
     });
     connect(Chart, &PictureBox::Click, this, &MainWindow::Chart_Click);
     connect(Chart, &PictureBox::DblClick, this, &MainWindow::Chart_DblClick);
+    connect(TweetView->header(), &QHeaderView::sectionPressed, this, &MainWindow::TweetView_HeaderPressed);
+    connect(TweetView->header(), &QHeaderView::sectionClicked, this, &MainWindow::TweetView_ColumnClick);
+    connect(FindTerm[0], &QPushButton::clicked, this, [this] { FindTerm_Click(0); });
+    connect(FindTerm[1], &QPushButton::clicked, this, [this] { FindTerm_Click(1); });
+    connect(FindTermStr, &QLineEdit::returnPressed, this, [this] { FindTermStr_KeyPress(13); });
+    connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
+    ConnectTweetListMouse();
 }
 
 } // namespace quillmap

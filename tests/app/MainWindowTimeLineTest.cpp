@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <vector>
@@ -297,8 +298,8 @@ TEST_F(TimeLineTest, HoverFramesTheIntervalAndWritesItsDetails) {
     EXPECT_EQ(Details(), "");
 }
 
-// A click selects the hovered interval: SelectedInterval, the table lens's cursor column and
-// one black box. A click with no interval hovered, or while a build runs, does nothing;
+// A click selects the hovered interval: SelectedInterval, the table lens's cursor column,
+// one black box and the interval's tweets in the tweet list. A click with no interval hovered, or while a build runs, does nothing;
 // both numbers survive a rebuild, and a click on an interval the new model lacks selects
 // nothing.
 TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
@@ -316,6 +317,17 @@ TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
     EXPECT_EQ(ShownAt(BoxEdge(3)), black);
     EXPECT_EQ(ShownAt(BoxEdge(0)), colourAt(chart->Image(), BoxEdge(0))); // no purple box any more
     EXPECT_EQ(colourAt(chart->Image(), BoxEdge(3)), white);
+
+    // The tweet list shows the selected interval's tweets.
+    MoveTo(1.5);
+    ClickAt(1.5);
+    EXPECT_EQ(W().selectedInterval(), 1);
+    EXPECT_EQ(Find<QTreeWidget>("TweetView")->topLevelItemCount(), 3);
+    EXPECT_EQ(Find<QLabel>("TweetViewSummary")->text().toStdString(),
+              "SHOWING THE 3 TWEETS FROM: 01/05/2011 TO: 01/05/2011 06:00:00");
+    MoveTo(3.5);
+    ClickAt(3.5);
+    EXPECT_EQ(Find<QTreeWidget>("TweetView")->topLevelItemCount(), 1);
 
     // The next hover shows the selection in purple beside the hover box.
     MoveTo(6.5);
