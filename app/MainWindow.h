@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -38,6 +39,8 @@ class QTreeWidgetItem;
 namespace quillmap {
 class PictureBox;
 class PointMap2D;
+class Spatial;
+class ProximityMatrix;
 class TableLens;
 class TermDocumentMatrix;
 class TextStream;
@@ -119,9 +122,6 @@ public:
     bool wordMapPending() const { return WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
-    // The interval under the pointer on the time line and the selected interval; 0 for none.
-    int32_t hoverInterval() const { return HoverInterval; }
-    int32_t selectedInterval() const { return SelectedInterval; }
     // The least time between two turns of the message loop that the window's long work
     // gives (25 ms unless set); 0 turns it at every yield.
     void SetYieldInterval(int milliseconds) { corpusHost_.SetInterval(milliseconds); }
@@ -130,6 +130,12 @@ public:
     // 8 and 9 the row's position in the selected interval (the tweet-map node of that row);
     // layout-7 rows, and rows listed while no interval is selected, carry none.
     static constexpr int TweetRowTagRole = Qt::UserRole;
+    // The interval, tweet and word maps; null before Start.
+    PointMap2D *intervalMap() const { return ISVis.get(); }
+    PointMap2D *tweetMap() const { return TweetSimVis.get(); }
+    PointMap2D *wordMap() const { return TermSimVis.get(); }
+    int32_t selectedInterval() const { return SelectedInterval; }
+    int32_t hoverInterval() const { return HoverInterval; }
 
 protected:
     // Loads the corpus named in CorpusFilePath; true when the load completed.
@@ -280,6 +286,39 @@ private:
     // empties it).
     void ConnectTweetListMouse();
 
+    // Cluster maps (MainWindowMaps.cpp).
+    // Makes the three maps on their picture boxes and connects their events and those of
+    // the interval table lens; part of the start-up's view creation.
+    void CreateMaps();
+    void MainTabs_Click(int PreviousTab);
+    void FeatureType_Click(int16_t Index);
+    void AdjTermNodeSz_Click(int16_t Index);
+    // Level -1: terms linked by co-occurrence in the same tweet; 0: in the same interval.
+    void BuildWordMap(int16_t Level);
+    void BuildIntervalMap();
+    void BuildTweetMap(int32_t Interval);
+    // The last steps of the build chain the maps share: the graph text of a spanning tree,
+    // laid out by sfdp into `layout` with layoutNodes nodes. True when the layout was read
+    // back; a tree without links is not handed to sfdp, its nodes are set in a row.
+    bool LayOutTree(ProximityMatrix &tree, int32_t layoutNodes, Spatial &layout);
+    // Moves the tweet list, its summary and the two term-list panels into `frame`.
+    void MoveSharedPanels(QGroupBox *frame);
+    void TermSimVis_OnNewNodeOver(int32_t Node);
+    void TermSimVis_OnNodeClick(int32_t Node);
+    void TermSimVis_ViewChanged();
+    void ISVis_OnNewNodeOver(int32_t Node);
+    void ISVis_OnNodeClick(int32_t Node);
+    void TweetSimVis_OnNewNodeOver(int32_t Node);
+    void TweetSimVis_OnNodeClick(int32_t Node);
+    void TweetSimVis_SelectionEnded();
+    void TweetSimVis_ViewChanged();
+    // Lists the tweets of the tweet map's nodes that lie in its view.
+    void ListVisibleTweetMapRows();
+    void TIFMView_CellMouseClick(int32_t Row, int32_t Column, int16_t Button);
+    // The lens raises its hover with the hovered column first and the row second, so Row
+    // holds the column (the interval) and Column the row.
+    void TIFMView_CellMouseOver(int32_t Row, int32_t Column);
+
     // Document viewer (MainWindowDocumentViewer.cpp).
     void DocViewIndex_Change();
     void DocViewScroll_Change();
@@ -297,6 +336,21 @@ private:
     // The interval map, the tweet map of the selected interval and the word map: made at
     // start-up on their containers, kept for the whole run.
     std::unique_ptr<PointMap2D> ISVis, TweetSimVis, TermSimVis;
+    // What the word map and the tweet map were built from: the word map's node k is term
+    // k + 1 of wordMapIndex_ (not held: a replaced index is freed as usual), the tweet map's
+    // node j is corpus row tweetMapFirstRow_ + j.
+    std::weak_ptr<const TermDocumentMatrix> wordMapIndex_;
+    int32_t tweetMapFirstRow_ = 0;
+    // Where the shared panels stand on the time-line tab, and their places on the cluster tab.
+    struct PanelPlace {
+        QWidget *panel;
+        QBoxLayout *layout;
+        int index;
+        int stretch;
+    };
+    std::vector<PanelPlace> timeLinePanelPlaces_;
+    QBoxLayout *clusterTweetArea_ = nullptr;
+    QBoxLayout *clusterTermArea_ = nullptr;
     QString commandLine_;
     QString programFolder_;
     // The workflow commands (listed in BuildWorkflowCommands): enable or disable them only
