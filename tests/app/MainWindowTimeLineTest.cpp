@@ -9,6 +9,7 @@
 #include "views/TableLens.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -302,7 +303,8 @@ TEST_F(TimeLineTest, HoverFramesTheIntervalAndWritesItsDetails) {
 }
 
 // A click selects the hovered interval: SelectedInterval, the table lens's cursor column,
-// the interval map's selected node, one black box and the interval's tweets in the list. A click with no interval hovered, or while a build runs, does nothing;
+// the interval map's selected node, one black box, the interval's tweets in the list and its
+// terms in the interval lists. A click with no interval hovered, or while a build runs, does nothing;
 // both numbers survive a rebuild, and a click on an interval the new model lacks selects
 // nothing.
 TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
@@ -329,6 +331,9 @@ TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
     EXPECT_EQ(Find<QTreeWidget>("TweetView")->topLevelItemCount(), 3);
     EXPECT_EQ(Find<QLabel>("TweetViewSummary")->text().toStdString(),
               "SHOWING THE 3 TWEETS FROM: 01/05/2011 TO: 01/05/2011 06:00:00");
+    // ... and the interval lists its terms: coffee, market and news.
+    EXPECT_EQ(Find<QGroupBox>("IntervalTerms_Frame")->title(), "Interval #1 Term Statistics");
+    EXPECT_EQ(Find<QTreeWidget>("IntWords")->topLevelItemCount(), 3);
     MoveTo(3.5);
     ClickAt(3.5);
     EXPECT_EQ(Find<QTreeWidget>("TweetView")->topLevelItemCount(), 1);
