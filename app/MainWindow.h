@@ -115,6 +115,10 @@ public:
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
 
+    // Menus and sliders (MainWindowMenus.cpp): the choices the menus store.
+    int16_t sentimentAverage() const { return SentimentAverage; }
+    int32_t burstMeasure() const { return BurstMeasure; }
+
 protected:
     // Loads the corpus named in CorpusFilePath; true when the load completed.
     virtual bool LoadCorpus_Click();
@@ -223,6 +227,22 @@ private:
     void ShowUserTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval);
     // Adds the tweet-list row of corpus row d.
     void AddTweetViewRow(int32_t d);
+
+    // Menus and sliders (MainWindowMenus.cpp).
+    void mSentiAvg_Click(int16_t Index);
+    void mTVRedraw_Click();
+    // Reads the item's check mark as the filter's state and turns both the other way; the
+    // connection gives the item back the mark it had before Qt ticked it.
+    void mFilterRows_Click();
+    void mTIVCell_Click(int16_t Index);
+    void mRatioBurst_Click();
+    void mTemporalBurst_Click();
+    void mTIZBurst_Click();
+    void mCopySelectedUsers_Click();
+    void mFollURL_Click();
+    void TDMViewCols_Change();
+    // Reads the thumb's position, which a user's move has set before the value follows.
+    void TermLabelThresh_Scroll();
 
     // Document viewer (MainWindowDocumentViewer.cpp).
     void DocViewIndex_Change();

@@ -1,0 +1,346 @@
+// The main window's menus and sliders: the sentiment average, the interval table lens's
+// filter and cell style with the check mark, the burst measure, the users copied to the
+// clipboard, the tweet link followed, the word-index columns and the word map's label
+// threshold, before and after the road on a small corpus.
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "tests/app/MainWindowTestSupport.h"
+#include "views/TableLens.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTabWidget>
+
+#include <string>
+#include <vector>
+
+namespace quillmap::testing {
+namespace {
+
+QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
+
+const QString renderError = QStringLiteral("Cannot render view. A data table not yet been assigned");
+
+// The scripted prompter, recording the links opened and the texts put on the clipboard.
+class MenuPrompter : public ScriptedPrompter {
+public:
+    void OpenLink(const QString &url) override { links << url; }
+    void SetClipboardText(const QString &text) override { clipboard << text; }
+    QStringList links;
+    QStringList clipboard;
+};
+
+class MenusTest : public WindowSandbox {
+protected:
+    void SetUp() override {
+        WindowSandbox::SetUp();
+        PutSfdpOnPath();
+        PutStopLists();
+        window_.reset(new MainWindow(prompter, QString()));
+        window_->SetProgramFolder(Dir("program"));
+        window_->Start();
+    }
+    void TearDown() override {
+        window_.reset();
+        prompter.ExpectAllShown();
+        WindowSandbox::TearDown();
+    }
+
+    MainWindow &W() { return *window_; }
+    const TableLens &Lens() { return *W().intervalTableLens(); }
+    QAction *Item(const char *name) {
+        auto *item = window_->findChild<QAction *>(QString::fromLatin1(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item;
+    }
+    // As the menu does when the item is chosen: Qt first ticks a checkable item.
+    void Choose(const char *name) {
+        if (QAction *item = Item(name)) item->trigger();
+    }
+
+    // Load, index and build the road: ten tweets over 60 hours in 6-hour intervals.
+    void Road() {
+        const QString path = Dir("lists") + QStringLiteral("/road8.txt_"); // "_": no short-link question
+        WriteFile(path, ReadFile(fixture("road8.txt")));
+        Find<QLineEdit>("CorpusFilePath")->setText(path);
+        Find<QCheckBox>("Radian")->setChecked(false);
+        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        ASSERT_EQ(W().Corpus.DocumentCount(), 10);
+        Index();
+        Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
+        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        prompter.ExpectAllShown();
+        ASSERT_TRUE(W().TS);
+        ASSERT_EQ(W().TS->IntervalCount(), 11);
+    }
+    void Index() {
+        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
+        ASSERT_NE(W().wordIndexView(), nullptr);
+    }
+    void ExpectRenderError() { prompter.Expect({BoxStyle::OkExclamation, QStringLiteral("Render error"), renderError}); }
+
+    MenuPrompter prompter;
+};
+
+// The three averages are stored, before any model as after the road; none of the items
+// ever carries a check mark.
+TEST_F(MenusTest, SentimentAverageIsStoredWithoutCheckMarks) {
+    const struct {
+        const char *item;
+        int16_t want;
+    } cases[] = {{"mSentiAvg(2)", 2}, {"mSentiAvg(1)", 1}, {"mSentiAvg(0)", 0}, {"mSentiAvg(2)", 2}};
+    for (bool built : {false, true}) {
+        if (built) Road();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.item) + (built ? " after the road" : " before any model"));
+            Choose(c.item);
+            EXPECT_EQ(W().sentimentAverage(), c.want);
+            for (const char *name : {"mSentiAvg(0)", "mSentiAvg(1)", "mSentiAvg(2)"})
+                EXPECT_FALSE(Item(name)->isChecked()) << name;
+        }
+        Choose("mTVRedraw");
+        EXPECT_EQ(W().sentimentAverage(), 2);
+    }
+    // A re-index and a rebuild keep the choice.
+    Index();
+    QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+    EXPECT_EQ(W().sentimentAverage(), 2);
+}
+
+// The check mark is the filter's state: each click turns both the other way, and before
+// the first build the lens (with no table) says so while the mark still moves.
+TEST_F(MenusTest, ShowSelectedTermsOnlyTogglesTheFilterByItsMark) {
+    QAction *item = Item("mFilterRows");
+    ASSERT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+
+    ExpectRenderError();
+    Choose("mFilterRows");
+    prompter.ExpectAllShown();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(Lens().FilterRows());
+    ExpectRenderError();
+    Choose("mFilterRows");
+    prompter.ExpectAllShown();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(Lens().FilterRows());
+
+    Road();
+    for (bool want : {true, false, true, false}) {
+        SCOPED_TRACE(want ? "on" : "off");
+        Choose("mFilterRows");
+        EXPECT_EQ(item->isChecked(), want);
+        EXPECT_EQ(Lens().FilterRows(), want);
+    }
+}
+
+// The menu hands the style to the lens; the lens may change it again by itself: from text
+// to tile when a cell cannot hold 1.23, from a graphic style to text when it would show
+// three decimals or more. On the time line tab the road's 11 intervals give cells wide
+// enough for text only; 61 one-hour intervals give cells too narrow for it.
+TEST_F(MenusTest, CellStyleGoesToTheIntervalTableLens) {
+    for (int i = 0; i < 5; ++i) {
+        ExpectRenderError();
+        Choose(("mTIVCell(" + std::to_string(i) + ")").c_str());
+        prompter.ExpectAllShown();
+        EXPECT_EQ(Lens().CellStyle(), i) << "stored before the first build";
+    }
+
+    Road();
+    Find<QTabWidget>("MainTabs")->setCurrentIndex(1);
+    int graphicKept = 0, graphicToText = 0;
+    for (const char *length : {"6", "1"}) {
+        Find<QLineEdit>("IntervalLen")->setText(QString::fromLatin1(length));
+        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        QApplication::processEvents();
+        QSignalSpy changed(W().intervalTableLens(), &TableLens::CellStyleChanged);
+        for (int i : {0, 1, 2, 3, 4, 0, 4}) {
+            SCOPED_TRACE(std::string("length ") + length + ", style " + std::to_string(i));
+            changed.clear();
+            Choose(("mTIVCell(" + std::to_string(i) + ")").c_str());
+            if (changed.isEmpty()) {
+                EXPECT_EQ(Lens().CellStyle(), i);
+                if (i > 0) ++graphicKept;
+                continue;
+            }
+            ASSERT_EQ(changed.size(), 1);
+            const int own = changed.front().front().toInt();
+            EXPECT_EQ(Lens().CellStyle(), own);
+            EXPECT_EQ(own, i == 0 ? 1 : 0);
+            if (i == 0) {
+                EXPECT_LT(Lens().Decimals(), 1);
+            } else {
+                EXPECT_GE(Lens().Decimals(), 3);
+                ++graphicToText;
+            }
+        }
+    }
+    prompter.ExpectAllShown();
+    EXPECT_GT(graphicKept, 0) << "narrow cells keep a graphic style";
+    EXPECT_GT(graphicToText, 0) << "wide cells show text again";
+    for (const char *name : {"mTIVCell(0)", "mTIVCell(4)", "mTVRedraw", "mEvAdd", "mCopySelectedUsers", "mFollURL"})
+        EXPECT_FALSE(Item(name)->isChecked()) << name;
+}
+
+// Only the chosen burst item keeps its mark, also when it was already ticked (Qt unticks it
+// first); the measure follows. The menu is never in the menu bar.
+TEST_F(MenusTest, BurstMeasureTicksOneItem) {
+    EXPECT_FALSE(Item("mBurst")->isVisible());
+    EXPECT_TRUE(Item("mRatioBurst")->isChecked());
+    EXPECT_EQ(W().burstMeasure(), 0);
+    const struct {
+        const char *item;
+        int32_t measure;
+        bool ratio, temporal, z;
+    } cases[] = {
+        {"mTemporalBurst", 1, false, true, false}, {"mTemporalBurst", 1, false, true, false},
+        {"mTIZBurst", 2, false, false, true},      {"mRatioBurst", 0, true, false, false},
+        {"mRatioBurst", 0, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        Choose(c.item);
+        EXPECT_EQ(W().burstMeasure(), c.measure);
+        EXPECT_EQ(Item("mRatioBurst")->isChecked(), c.ratio);
+        EXPECT_EQ(Item("mTemporalBurst")->isChecked(), c.temporal);
+        EXPECT_EQ(Item("mTIZBurst")->isChecked(), c.z);
+    }
+}
+
+// The selected user rows in list order, each followed by CR LF, whatever order they were
+// selected in; no selection and an empty list give an empty text.
+TEST_F(MenusTest, CopySelectedUsersPutsTheNamesOnTheClipboard) {
+    auto *users = Find<QTreeWidget>("AllUsers");
+    ASSERT_NE(users, nullptr);
+    Choose("mCopySelectedUsers");
+    EXPECT_EQ(prompter.clipboard, QStringList({QString()})) << "empty list";
+
+    const QStringList names = {"zoe", "amy", "Bob Real", "dan_99", QString::fromUtf8("j\xc3\xb6rg")};
+    for (const QString &n : names) users->addTopLevelItem(new QTreeWidgetItem(QStringList({n, "0002"})));
+    const struct {
+        const char *name;
+        std::vector<int> select; // in this order, added to the selection
+        QString want;
+    } cases[] = {
+        {"none selected", {}, QString()},
+        {"one", {2}, "Bob Real\r\n"},
+        {"three selected backwards", {4, 3, 0}, "zoe\r\ndan_99\r\n" + QString::fromUtf8("j\xc3\xb6rg") + "\r\n"},
+        {"all", {0, 1, 2, 3, 4}, names.join("\r\n") + "\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        users->clearSelection();
+        for (int r : c.select) users->topLevelItem(r)->setSelected(true);
+        prompter.clipboard.clear();
+        Choose("mCopySelectedUsers");
+        EXPECT_EQ(prompter.clipboard, QStringList({c.want}));
+    }
+    EXPECT_TRUE(prompter.links.isEmpty());
+}
+
+// The link column of the selected tweet is handed on unchanged, once; a row without a
+// link, or no selected row, opens nothing.
+TEST_F(MenusTest, FollowUrlOpensTheSelectedTweetsLink) {
+    auto *tweets = Find<QTreeWidget>("TweetView");
+    ASSERT_NE(tweets, nullptr);
+    Choose("mFollURL");
+    EXPECT_TRUE(prompter.links.isEmpty()) << "empty list";
+
+    tweets->setColumnCount(9);
+    const QString odd = QStringLiteral("http://ex.com/a b?q=\"x\";rm -rf ~&y=$(id)");
+    const QStringList links = {"http://ex.com/a", "", odd, "   "};
+    for (const QString &link : links)
+        tweets->addTopLevelItem(new QTreeWidgetItem(QStringList({"01/05/11", "06:00:00", "dan", "text", link})));
+    const struct {
+        const char *name;
+        int row; // -1: none selected
+        QStringList want;
+    } cases[] = {
+        {"none selected", -1, {}},
+        {"a link", 0, {"http://ex.com/a"}},
+        {"an empty link", 1, {}},
+        {"blanks and shell characters stay one argument", 2, {odd}},
+        {"only blanks", 3, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tweets->clearSelection();
+        tweets->setCurrentItem(nullptr);
+        if (c.row >= 0) tweets->setCurrentItem(tweets->topLevelItem(c.row));
+        prompter.links.clear();
+        Choose("mFollURL");
+        EXPECT_EQ(prompter.links, c.want);
+    }
+    EXPECT_TRUE(prompter.clipboard.isEmpty());
+}
+
+// The slider's value is its tool tip and, once a word index exists, the word-index table
+// lens's column count; a re-index keeps the slider and gives the new lens its own count.
+TEST_F(MenusTest, WordIndexColumnsFollowTheSlider) {
+    auto *slider = Find<QSlider>("TDMViewCols");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), 10);
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    EXPECT_EQ(slider->value(), 15);
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("15"));
+    EXPECT_EQ(W().wordIndexView(), nullptr);
+
+    Road();
+    const int fresh = W().wordIndexView()->VisibleColumns();
+    const struct {
+        Qt::Key key;
+        int want;
+    } cases[] = {{Qt::Key_Right, 16}, {Qt::Key_End, 100}, {Qt::Key_Home, 10}, {Qt::Key_PageUp, 15}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.want);
+        QTest::keyClick(slider, c.key);
+        EXPECT_EQ(slider->value(), c.want);
+        EXPECT_EQ(slider->toolTip(), QString::number(c.want));
+        EXPECT_EQ(W().wordIndexView()->VisibleColumns(), c.want);
+    }
+    Index();
+    EXPECT_EQ(slider->value(), 15);
+    EXPECT_EQ(W().wordIndexView()->VisibleColumns(), fresh);
+}
+
+// A user's move of the thumb (keys, clicks, drags) writes the threshold as a percentage of
+// the tweets; a value set by the program is no move.
+TEST_F(MenusTest, LabelThresholdToolTipIsAPercentage) {
+    auto *slider = Find<QSlider>("TermLabelThresh");
+    ASSERT_NE(slider, nullptr);
+    // As a word-map build sets it.
+    slider->setRange(0, 250);
+    slider->setSingleStep(1);
+    slider->setPageStep(10);
+    slider->setValue(120);
+    EXPECT_EQ(slider->toolTip(), QString());
+
+    const struct {
+        int from;
+        Qt::Key key;
+        int value;
+        const char *tip;
+    } cases[] = {
+        {119, Qt::Key_Right, 120, "Doc Freq >= 12%"},  {124, Qt::Key_Right, 125, "Doc Freq >= 12.5%"},
+        {120, Qt::Key_PageUp, 130, "Doc Freq >= 13%"}, {1, Qt::Key_Left, 0, "Doc Freq >= 0%"},
+        {7, Qt::Key_Home, 0, "Doc Freq >= 0%"},        {3, Qt::Key_Right, 4, "Doc Freq >= 0.4%"},
+        {0, Qt::Key_End, 250, "Doc Freq >= 25%"},      {200, Qt::Key_Left, 199, "Doc Freq >= 19.9%"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tip);
+        slider->setValue(c.from);
+        QTest::keyClick(slider, c.key);
+        EXPECT_EQ(slider->value(), c.value);
+        EXPECT_EQ(slider->toolTip(), QString::fromLatin1(c.tip));
+    }
+    slider->setValue(33);
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("Doc Freq >= 19.9%"));
+}
+
+} // namespace
+} // namespace quillmap::testing
