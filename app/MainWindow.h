@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -37,6 +38,8 @@ class QTreeWidget;
 namespace quillmap {
 class PictureBox;
 class PointMap2D;
+class Spatial;
+class ProximityMatrix;
 class TableLens;
 class TermDocumentMatrix;
 class TextStream;
@@ -114,6 +117,12 @@ public:
     bool wordMapPending() const { return WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
+    // The interval, tweet and word maps; null before Start.
+    PointMap2D *intervalMap() const { return ISVis.get(); }
+    PointMap2D *tweetMap() const { return TweetSimVis.get(); }
+    PointMap2D *wordMap() const { return TermSimVis.get(); }
+    int32_t selectedInterval() const { return SelectedInterval; }
+    int32_t hoverInterval() const { return HoverInterval; }
 
     // Menus and sliders (MainWindowMenus.cpp): the choices the menus store.
     int16_t sentimentAverage() const { return SentimentAverage; }
@@ -244,6 +253,39 @@ private:
     // Reads the thumb's position, which a user's move has set before the value follows.
     void TermLabelThresh_Scroll();
 
+    // Cluster maps (MainWindowMaps.cpp).
+    // Makes the three maps on their picture boxes and connects their events and those of
+    // the interval table lens; part of the start-up's view creation.
+    void CreateMaps();
+    void MainTabs_Click(int PreviousTab);
+    void FeatureType_Click(int16_t Index);
+    void AdjTermNodeSz_Click(int16_t Index);
+    // Level -1: terms linked by co-occurrence in the same tweet; 0: in the same interval.
+    void BuildWordMap(int16_t Level);
+    void BuildIntervalMap();
+    void BuildTweetMap(int32_t Interval);
+    // The last steps of the build chain the maps share: the graph text of a spanning tree,
+    // laid out by sfdp into `layout` with layoutNodes nodes. True when the layout was read
+    // back; a tree without links is not handed to sfdp, its nodes are set in a row.
+    bool LayOutTree(ProximityMatrix &tree, int32_t layoutNodes, Spatial &layout);
+    // Moves the tweet list, its summary and the two term-list panels into `frame`.
+    void MoveSharedPanels(QGroupBox *frame);
+    void TermSimVis_OnNewNodeOver(int32_t Node);
+    void TermSimVis_OnNodeClick(int32_t Node);
+    void TermSimVis_ViewChanged();
+    void ISVis_OnNewNodeOver(int32_t Node);
+    void ISVis_OnNodeClick(int32_t Node);
+    void TweetSimVis_OnNewNodeOver(int32_t Node);
+    void TweetSimVis_OnNodeClick(int32_t Node);
+    void TweetSimVis_SelectionEnded();
+    void TweetSimVis_ViewChanged();
+    // Lists the tweets of the tweet map's nodes that lie in its view.
+    void ListVisibleTweetMapRows();
+    void TIFMView_CellMouseClick(int32_t Row, int32_t Column, int16_t Button);
+    // The lens raises its hover with the hovered column first and the row second, so Row
+    // holds the column (the interval) and Column the row.
+    void TIFMView_CellMouseOver(int32_t Row, int32_t Column);
+
     // Document viewer (MainWindowDocumentViewer.cpp).
     void DocViewIndex_Change();
     void DocViewScroll_Change();
@@ -261,6 +303,21 @@ private:
     // The interval map, the tweet map of the selected interval and the word map: made at
     // start-up on their containers, kept for the whole run.
     std::unique_ptr<PointMap2D> ISVis, TweetSimVis, TermSimVis;
+    // What the word map and the tweet map were built from: the word map's node k is term
+    // k + 1 of wordMapIndex_ (not held: a replaced index is freed as usual), the tweet map's
+    // node j is corpus row tweetMapFirstRow_ + j.
+    std::weak_ptr<const TermDocumentMatrix> wordMapIndex_;
+    int32_t tweetMapFirstRow_ = 0;
+    // Where the shared panels stand on the time-line tab, and their places on the cluster tab.
+    struct PanelPlace {
+        QWidget *panel;
+        QBoxLayout *layout;
+        int index;
+        int stretch;
+    };
+    std::vector<PanelPlace> timeLinePanelPlaces_;
+    QBoxLayout *clusterTweetArea_ = nullptr;
+    QBoxLayout *clusterTermArea_ = nullptr;
     QString commandLine_;
     QString programFolder_;
     // The workflow commands (listed in BuildWorkflowCommands): enable or disable them only

@@ -447,9 +447,19 @@ QWidget *MainWindow::BuildClusterTab() {
     g->addWidget(ISVisContainer, 0, 0);
     g->addWidget(TweetSimVisContainer, 1, 0);
     g->addWidget(TermSimVisContainer, 0, 1, 2, 1);
-    g->addWidget(Frame16, 0, 2, 2, 1);
+    // The places of the panels this tab shares with the time-line tab: the tweet list under
+    // the maps, the term lists under the word-map controls.
+    auto *right = new QVBoxLayout;
+    right->addWidget(Frame16, 0, Qt::AlignRight);
+    clusterTermArea_ = right;
+    g->addLayout(right, 0, 2, 3, 1);
+    clusterTweetArea_ = new QVBoxLayout;
+    g->addLayout(clusterTweetArea_, 2, 0, 1, 2);
     g->setColumnStretch(0, 2);
     g->setColumnStretch(1, 3);
+    g->setRowStretch(0, 1);
+    g->setRowStretch(1, 1);
+    g->setRowStretch(2, 1);
     return page;
 }
 
@@ -542,6 +552,9 @@ void MainWindow::ConnectHandlers() {
     connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
     connect(TDMViewCols, &QSlider::valueChanged, this, &MainWindow::TDMViewCols_Change);
     connect(TermLabelThresh, &QSlider::actionTriggered, this, &MainWindow::TermLabelThresh_Scroll);
+    connect(MainTabs, &QTabWidget::currentChanged, this, &MainWindow::MainTabs_Click);
+    for (int16_t i = 0; i < 2; ++i) connect(FeatureType[i], &QRadioButton::clicked, this, [this, i] { FeatureType_Click(i); });
+    for (int16_t i = 0; i < 2; ++i) connect(AdjTermNodeSz[i], &QPushButton::clicked, this, [this, i] { AdjTermNodeSz_Click(i); });
 }
 
 } // namespace quillmap

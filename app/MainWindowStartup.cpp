@@ -76,15 +76,10 @@ void MainWindow::WarnAboutPaths() {
 }
 
 // The views that live for the whole run: the interval table lens (set up and bound by every
-// model build) and the hosts of the three maps, which stay disabled until first built.
+// model build) and the three maps, which stay disabled until first built.
 void MainWindow::CreateViews() {
     TIFMView = std::make_unique<TableLens>(prompter_);
-    for (QWidget *map : {ISVisContainer, TweetSimVisContainer, TermSimVisContainer}) {
-        QPalette p = map->palette();
-        p.setColor(QPalette::Window, QColor(120, 120, 90));
-        map->setPalette(p);
-        map->setEnabled(false);
-    }
+    CreateMaps();
 }
 
 // Term column first (left-aligned), then the statistics (right-aligned, 400 twips). Every

@@ -1,0 +1,534 @@
+// The main window's cluster maps: the word, interval and tweet maps, built as the laid-out
+// minimum spanning trees of similarity networks; the tab switch that builds the pending
+// maps and moves the shared panels; the word-map controls; and the handlers of the maps'
+// events and of the interval table lens's cell events.
+#include "app/MainWindow.h"
+#include "engine/Numbers.h"
+#include "engine/ProximityMatrix.h"
+#include "engine/SparseMatrixSingle.h"
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "platform/BusyPointer.h"
+#include "platform/PictureBox.h"
+#include "views/PointMap2D.h"
+#include "views/Spatial.h"
+#include "views/TableLens.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quillmap {
+
+namespace {
+
+constexpr int kTimeLineTab = 1;
+constexpr int kClusterTab = 2;
+// Matrix type codes of the proximity matrix.
+constexpr int32_t kDocumentSimilarity = 1;
+constexpr int32_t kTermSimilarity = 2;
+constexpr int32_t kCosine = 2;
+constexpr int32_t kCircle = 2;
+constexpr int32_t kZScoreBurst = 2;
+constexpr int16_t kSameTweet = -1;
+constexpr int16_t kSameInterval = 0;
+// The recolouring's ramp: clusters 0 (black, no visible word) to 9 (green, every one).
+constexpr int16_t kTopCluster = 9;
+
+const QString kWordMapCaption = QStringLiteral("Computing word cluster visualization...");
+const QString kIntervalMapCaption = QStringLiteral("Computing interval cluster visualization...");
+const QString kPositionColumn = QStringLiteral("CorpIdx");
+
+QString number(long long value) { return QString::fromStdString(FormatInt(value)); }
+
+// The handler's own turn of the message loop, so that a new caption shows before a build.
+void yieldToLoop() { QCoreApplication::processEvents(); }
+
+// Chain steps 3 to 5: the similarities of a square dense copy (-1 where no value) become
+// distances, of which the minimum spanning tree is kept. The dense copy is released as soon
+// as the proximity matrix holds its values.
+ProximityMatrix spanningTree(std::vector<std::vector<float>> dense, int32_t nodes, int32_t matrixType, Host &host) {
+    ProximityMatrix network;
+    try {
+        network.CopyFromDense(dense, nodes, matrixType);
+    } catch (const std::invalid_argument &) {
+        network.InitMatrix(std::max(nodes, 0), matrixType); // a copy short of N x N links nothing
+    }
+    std::vector<std::vector<float>>().swap(dense);
+    network.Sim2Dis();
+    int32_t start = -1;
+    return network.Transform2MST(start, host);
+}
+
+// Chain step 2 (the dense copy of a square similarity matrix, N its column count), then the
+// tree; with release the sparse matrix is emptied before the proximity matrix is made.
+ProximityMatrix spanningTreeOf(SparseMatrixSingle &similarity, int32_t matrixType, Host &host, bool release) {
+    std::vector<std::vector<float>> dense = similarity.GetDenseMatrix();
+    const int32_t nodes = similarity.ColCount();
+    if (release) similarity.Reset();
+    return spanningTree(std::move(dense), nodes, matrixType, host);
+}
+
+// Re-enables a picture box when the scope ends, however it ends.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QWidget *w) : w_(w) { w_->setEnabled(false); }
+    ~DisabledWhile() { w_->setEnabled(true); }
+    DisabledWhile(const DisabledWhile &) = delete;
+    DisabledWhile &operator=(const DisabledWhile &) = delete;
+
+private:
+    QWidget *w_;
+};
+
+// The box layout within `layout` (searched depth first) that holds `w`, and its index there.
+bool findPlace(QLayout *layout, QWidget *w, QBoxLayout *&box, int &index) {
+    if (!layout) return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w) {
+            box = qobject_cast<QBoxLayout *>(layout);
+            index = i;
+            return box != nullptr;
+        }
+        if (item->layout() && findPlace(item->layout(), w, box, index)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Each map: on its picture box, disabled until first built, on a dark olive ground; the
+// interval map in Arial 8, the word map in Arial Narrow 10, the tweet map in the map's own
+// font.
+void MainWindow::CreateMaps() {
+    const struct {
+        std::unique_ptr<PointMap2D> &map;
+        PictureBox *box;
+        const char *font;
+        double size;
+    } maps[] = {
+        {ISVis, ISVisContainer, "Arial", 8},
+        {TweetSimVis, TweetSimVisContainer, nullptr, 0},
+        {TermSimVis, TermSimVisContainer, "Arial Narrow", 10},
+    };
+    for (const auto &m : maps) {
+        m.map = std::make_unique<PointMap2D>();
+        m.map->InitializePM2DCtl(this, m.box);
+        PictureBox *surface = m.map->PM2DCtlObject();
+        surface->setEnabled(false);
+        surface->SetBackColour(RGB(120, 120, 90));
+        QPalette ground = surface->palette(); // the ground beside the picture, while it is resized
+        ground.setColor(QPalette::Window, ToQColor(RGB(120, 120, 90)));
+        surface->setPalette(ground);
+        if (m.font) {
+            surface->SetFontName(QString::fromLatin1(m.font));
+            surface->SetFontSize(m.size);
+        }
+    }
+
+    PointMap2D *word = TermSimVis.get(), *interval = ISVis.get(), *tweet = TweetSimVis.get();
+    connect(word, &PointMap2D::OnNewNodeOver, this, [this](int n) { TermSimVis_OnNewNodeOver(n); });
+    connect(word, &PointMap2D::OnNodeClick, this, [this](int n) { TermSimVis_OnNodeClick(n); });
+    connect(word, &PointMap2D::ViewChanged, this, [this] { TermSimVis_ViewChanged(); });
+    connect(interval, &PointMap2D::OnNewNodeOver, this, [this](int n) { ISVis_OnNewNodeOver(n); });
+    connect(interval, &PointMap2D::OnNodeClick, this, [this](int n) { ISVis_OnNodeClick(n); });
+    connect(tweet, &PointMap2D::OnNewNodeOver, this, [this](int n) { TweetSimVis_OnNewNodeOver(n); });
+    connect(tweet, &PointMap2D::OnNodeClick, this, [this](int n) { TweetSimVis_OnNodeClick(n); });
+    connect(tweet, &PointMap2D::SelectionEnded, this, [this] { TweetSimVis_SelectionEnded(); });
+    connect(tweet, &PointMap2D::ViewChanged, this, [this] { TweetSimVis_ViewChanged(); });
+    connect(TIFMView.get(), &TableLens::CellMouseClick, this,
+            [this](int row, int column, int button) { TIFMView_CellMouseClick(row, column, static_cast<int16_t>(button)); });
+    connect(TIFMView.get(), &TableLens::CellMouseOver, this,
+            [this](int column, int row) { TIFMView_CellMouseOver(column, row); });
+
+    // The shared panels start on the time-line tab; their places there are kept for the
+    // moves back.
+    timeLinePanelPlaces_.clear();
+    for (QWidget *panel : std::initializer_list<QWidget *>{TweetViewSummary, TweetView_Frame, AllTerms_Frame,
+                                                           IntervalTerms_Frame}) {
+        PanelPlace place{panel, nullptr, 0, 0};
+        if (!findPlace(TLE_Frame->layout(), panel, place.layout, place.index)) continue;
+        place.stretch = place.layout->stretch(place.index);
+        timeLinePanelPlaces_.push_back(place);
+    }
+    std::sort(timeLinePanelPlaces_.begin(), timeLinePanelPlaces_.end(),
+              [](const PanelPlace &a, const PanelPlace &b) { return a.index < b.index; });
+}
+
+// Moved out in any order, moved back in ascending order of their old indexes, so that each
+// lands where it stood.
+void MainWindow::MoveSharedPanels(QGroupBox *frame) {
+    if (frame == CE_Frame) {
+        if (TweetView_Frame->parentWidget() == CE_Frame) return;
+        for (const PanelPlace &p : timeLinePanelPlaces_) p.layout->removeWidget(p.panel);
+        clusterTweetArea_->addWidget(TweetViewSummary);
+        clusterTweetArea_->addWidget(TweetView_Frame, 1);
+        clusterTermArea_->addWidget(AllTerms_Frame, 1);
+        clusterTermArea_->addWidget(IntervalTerms_Frame, 1);
+    } else if (frame == TLE_Frame) {
+        if (TweetView_Frame->parentWidget() == TLE_Frame) return;
+        for (const PanelPlace &p : timeLinePanelPlaces_) {
+            clusterTweetArea_->removeWidget(p.panel);
+            clusterTermArea_->removeWidget(p.panel);
+        }
+        for (const PanelPlace &p : timeLinePanelPlaces_) p.layout->insertWidget(p.index, p.panel, p.stretch);
+    }
+}
+
+// A build started while another operation runs (an indexing or a model build that turns
+// the message loop) would read indexes and models that are being replaced: the maps then
+// stay pending for the next opening of the tab.
+void MainWindow::MainTabs_Click(int /*PreviousTab*/) {
+    const int tab = MainTabs->currentIndex();
+    if (tab == kTimeLineTab) MoveSharedPanels(TLE_Frame);
+    if (tab == kClusterTab) {
+        if (IntervalMapPending && !OperationRunning()) {
+            Operation operation(*this);
+            BusyPointer busy;
+            setWindowTitle(kIntervalMapCaption);
+            yieldToLoop();
+            BuildIntervalMap();
+            IntervalMapPending = false;
+        }
+        if (WordMapPending && !OperationRunning()) {
+            Operation operation(*this);
+            BusyPointer busy;
+            setWindowTitle(kWordMapCaption);
+            yieldToLoop();
+            BuildWordMap(kSameTweet);
+            WordMapPending = false;
+        }
+        // A tab switch while the maps were built has moved the panels already.
+        if (MainTabs->currentIndex() == kClusterTab) MoveSharedPanels(CE_Frame);
+    }
+    setWindowTitle(BaseCaption + QStringLiteral(" [") + Req.FileTitle + QStringLiteral(", ") +
+                   number(Corpus.DocumentCount()) + QStringLiteral(" tweets loaded]"));
+    yieldToLoop();
+}
+
+// The interval level needs the word model; without one the map stays as it is.
+void MainWindow::FeatureType_Click(int16_t Index) {
+    if (OperationRunning()) return;
+    if (Index != 0 && !(TS && TS->TDM && TS->TIFM && TS->IntervalCount() >= 1)) {
+        FeatureType[0]->setChecked(true);
+        prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
+                          QStringLiteral("The word map by interval needs the interval models. Click '(Re)Build "
+                                         "Views' first"));
+        return;
+    }
+    Operation operation(*this);
+    BusyPointer busy;
+    setWindowTitle(kWordMapCaption);
+    yieldToLoop();
+    BuildWordMap(Index == 0 ? kSameTweet : kSameInterval);
+    WordMapPending = false;
+}
+
+void MainWindow::AdjTermNodeSz_Click(int16_t Index) {
+    const double size = TermSimVis->BaseNodeSize();
+    if (Index == 0) TermSimVis->BaseNodeSize(static_cast<float>(size * 0.9));
+    else if (Index == 1) TermSimVis->BaseNodeSize(static_cast<float>(size * 1.1));
+}
+
+// Level -1 builds on the window's word index, the newest one; level 0 on the word model's
+// shares, whose rows are the terms of the model's own index.
+void MainWindow::BuildWordMap(int16_t Level) {
+    std::shared_ptr<const TermDocumentMatrix> index = TDM;
+    SparseMatrixSingle s;
+    if (Level == kSameTweet) {
+        if (TDM) s.SetMatrix(TDM->TDM);
+    } else if (Level == kSameInterval) {
+        if (!TS || !TS->TIFM) return;
+        index = TS->TDM;
+        s.SetMatrix(*TS->TIFM);
+    }
+    if (!index) return;
+    s.Transpose();
+    s = s.GetSimilarityMatrix(s, kCosine, corpusHost_);
+    s.MakeSymmetric(true);
+
+    const int32_t nodes = s.ColCount();
+    ProximityMatrix tree = spanningTreeOf(s, kTermSimilarity, corpusHost_, true);
+    Spatial layout(corpusHost_, &prompter_);
+    PointMap2D &map = *TermSimVis;
+    if (LayOutTree(tree, nodes, layout)) {
+        map.SetCoordinates(layout);
+        for (int32_t i = 1; i <= index->TermCount(); ++i) map.NodeLabel(i - 1, index->Term(i));
+        map.ShowNodeLabels(true);
+        wordMapIndex_ = index;
+    }
+
+    map.PM2DCtlObject()->setEnabled(true);
+    map.ShowEdges(true);
+    map.NodeShape(kCircle);
+    // A map left from another index keeps its own weights: these would size its nodes by
+    // the document counts of other terms.
+    if (wordMapIndex_.lock() == index) {
+        const double docs = index->DocCount();
+        for (int32_t i = 1; i <= index->TermCount(); ++i)
+            map.Weight(i - 1, static_cast<float>(index->DocFreq(i) / docs * 1000));
+    }
+    TermLabelThresh->setMinimum(0);
+    TermLabelThresh->setMaximum(250);
+    TermLabelThresh->setSingleStep(1);
+    TermLabelThresh->setPageStep(10);
+    TermLabelThresh->setValue(120);
+    map.NodeLabelThreshold(static_cast<int16_t>(TermLabelThresh->value()));
+    map.BaseNodeSize(map.BaseNodeSize());
+    map.RenderView(true, false);
+}
+
+void MainWindow::BuildIntervalMap() {
+    const std::shared_ptr<const TextStream> model = TS;
+    if (!model || !model->NM) return;
+    ProximityMatrix tree = spanningTreeOf(*model->NM, kDocumentSimilarity, corpusHost_, false);
+    Spatial layout(corpusHost_, &prompter_);
+    if (!LayOutTree(tree, model->IntervalCount(), layout)) {
+        prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
+                          QStringLiteral("Graph layout failed (probable timeout). Rebuild models and check path to "
+                                         "GraphVis"));
+        return;
+    }
+    PointMap2D &map = *ISVis;
+    map.SetCoordinates(layout);
+    const double most = model->MaxIntervalDocCount();
+    for (int32_t i = 1; i <= model->IntervalCount(); ++i)
+        map.Weight(i - 1, static_cast<float>(model->IntervalDocCount(i) / most * 5));
+    map.SetLabelsAsIndex();
+    map.ShowNodeLabels(true);
+    map.ShowEdges(true);
+    map.NodeShape(kCircle);
+    map.PM2DCtlObject()->setEnabled(true);
+    map.RenderView(true, false);
+}
+
+// Two tweets are close when they are similar to the same tweets: the cosine of the columns
+// of their cosine matrix. An interval without tweets gives a map without nodes.
+void MainWindow::BuildTweetMap(int32_t Interval) {
+    const std::shared_ptr<const TextStream> model = TS;
+    if (!model || !model->TDM || Interval < 1 || Interval > model->IntervalCount()) return;
+    const int32_t first = model->FirstDocumentIndex(Interval);
+    const int32_t last = model->LastDocumentIndex(Interval);
+
+    SparseMatrixSingle s;
+    {
+        // Columns first + 1 .. last + 1 of the index are the interval's tweets; for an empty
+        // interval (last = first - 1) the copy would take every column from first + 1 on.
+        SparseMatrixSingle tweets;
+        if (last >= first) tweets.SetMatrixSelective(model->TDM->TDM, first + 1, last + 1, false);
+        s = tweets.GetSimilarityMatrix(tweets, kCosine, corpusHost_);
+    }
+    s.MakeSymmetric(true);
+    s = s.GetSimilarityMatrix(s, kCosine, corpusHost_);
+    s.MakeSymmetric(true);
+
+    ProximityMatrix tree = spanningTreeOf(s, kDocumentSimilarity, corpusHost_, true);
+    Spatial layout(corpusHost_, &prompter_);
+    LayOutTree(tree, tree.NodeCount(), layout); // the map takes what the layout holds
+
+    PointMap2D &map = *TweetSimVis;
+    map.NodeShape(kCircle);
+    map.SetCoordinates(layout);
+    map.ShowEdges(true);
+    map.RenderView(true, false);
+    map.SetLabelsAsIndex();
+    map.PM2DCtlObject()->setEnabled(true);
+    tweetMapFirstRow_ = first;
+
+    TermSimVis_ViewChanged();
+}
+
+bool MainWindow::LayOutTree(ProximityMatrix &tree, int32_t layoutNodes, Spatial &layout) {
+    uint8_t firstNode = 1;
+    std::string graph = tree.Matrix2Dot(1.0f, firstNode, "", 0.0f, 1.0f, corpusHost_);
+    // sfdp is not needed to place nodes without links, and the layout reads a graph text
+    // without links as a failure: the nodes stand in a row, one unit apart.
+    if (graph.find(" -- ") == std::string::npos) {
+        const std::string plain = "graph 1 " + FormatInt(std::max(layoutNodes, 0)) + " 1\nstop\n";
+        return layout.loadPlainText(plain, 1, std::max(layoutNodes, 0));
+    }
+    std::string folder = Bytes(GraphVisPath->text()); // the run writes its command line here
+    return layout.GraphVisLayout_CLI(folder, "sfdp", graph, layoutNodes, 1);
+}
+
+void MainWindow::TermSimVis_OnNewNodeOver(int32_t Node) {
+    TermSimVisContainer->SetToolTipText(DisplayText(TermSimVis->NodeLabel(Node)));
+}
+
+// The tweet list reads the word model's index: the word map must show that index's terms.
+void MainWindow::TermSimVis_OnNodeClick(int32_t Node) {
+    if (Node < 0 || !TS || !TS->TDM || wordMapIndex_.lock() != TS->TDM) return;
+    ShowWordTweets(Node + 1, 1, TS->IntervalCount());
+}
+
+// The interval map and the tweet map coloured by the share of the word map's visible words
+// that occur in each interval and in each tweet of the tweet map.
+//
+// Kept: the counts of visiting every visible word node with every interval (its share is not
+// 0) and every tweet of the tweet map (its rounded weight is not 0). Visited instead: every
+// stored share of every interval column and every stored weight of every tweet column,
+// counted when the term's node is visible. A stored value is never 0 and a term without a
+// stored value has share and weight 0, so the counts are the same; the cost is the stored
+// values of those columns instead of (visible words) x (intervals + tweets) look-ups. No
+// ties. Held against the literal visit by MapsTest.RecolouringMatchesVisitingEveryWord.
+void MainWindow::TermSimVis_ViewChanged() {
+    const std::shared_ptr<const TextStream> model = TS;
+    if (!model || !model->TIFM || !model->TDM || wordMapIndex_.lock() != model->TDM) return;
+    const TermDocumentMatrix &index = *model->TDM;
+    const int32_t intervals = model->IntervalCount();
+    const int32_t terms = index.TermCount();
+    if (intervals < 1) return;
+
+    std::vector<char> visible(static_cast<size_t>(std::max(terms, 0)), 0);
+    int32_t shown = 0;
+    for (int32_t k = 0; k < terms; ++k)
+        if (TermSimVis->NodeVisible(k)) {
+            visible[static_cast<size_t>(k)] = 1;
+            ++shown;
+        }
+    if (shown == 0) return;
+    auto isVisible = [&](int32_t term) { return term >= 1 && term <= terms && visible[static_cast<size_t>(term - 1)]; };
+
+    std::vector<int32_t> inInterval(static_cast<size_t>(intervals) + 1, 0);
+    for (int32_t j = 1; j <= intervals; ++j) {
+        const SparseVectorSingle *shares = model->TIFM->Vector(j);
+        if (!shares) continue;
+        for (int32_t p = 1; p <= shares->NZElementCount(); ++p)
+            if (isVisible(shares->ElementByListIndex(p)) && shares->ValueByListIndex(p) != 0)
+                ++inInterval[static_cast<size_t>(j)];
+    }
+    const int32_t tweets = TweetSimVis->NodeCount();
+    std::vector<int32_t> inTweet(static_cast<size_t>(tweets), 0);
+    for (int32_t k = 0; k < tweets; ++k) {
+        const int32_t doc = tweetMapFirstRow_ + k + 1;
+        const SparseVectorSingle *weights = index.TDM.Vector(doc);
+        if (!weights) continue;
+        for (int32_t p = 1; p <= weights->NZElementCount(); ++p) {
+            const int32_t term = weights->ElementByListIndex(p);
+            if (isVisible(term) && index.TermFreq(term, doc) != 0) ++inTweet[static_cast<size_t>(k)];
+        }
+    }
+
+    // The share of the visible words, in tenths of nine, halves to even.
+    auto cluster = [shown](int32_t count) {
+        return static_cast<int16_t>(ToInt32(static_cast<double>(count) / shown * kTopCluster).value_or(0));
+    };
+    ISVis->SetClusterColorRange(0, kTopCluster, 0, 0, 0, 0, 255, 0);
+    for (int32_t j = 1; j <= intervals; ++j)
+        ISVis->NodeCluster(j - 1, std::min(cluster(inInterval[static_cast<size_t>(j)]), kTopCluster));
+    ISVis->RenderView(true, false);
+
+    if (!TweetSimVis->IsSet()) return;
+    TweetSimVis->SetClusterColorRange(0, kTopCluster, 0, 0, 0, 0, 255, 0);
+    for (int32_t k = 0; k < tweets; ++k) TweetSimVis->NodeCluster(k, cluster(inTweet[static_cast<size_t>(k)]));
+    TweetSimVis->RenderView(true, false);
+}
+
+void MainWindow::ISVis_OnNewNodeOver(int32_t Node) {
+    if (Node < 0) {
+        ISVisContainer->SetToolTipText(QString());
+        return;
+    }
+    const std::shared_ptr<const TextStream> model = TS;
+    if (!model || !model->TDM) return;
+    const TermDocumentMatrix &index = *model->TDM;
+    const int32_t k = Node + 1;
+
+    // Each term's z-score in the interval, weighted by ln(1 + its share of the interval's
+    // tweets); the best two by a take-over on >=, so ties go to the later term.
+    std::vector<float> scores = model->IntervalBurstScores(k, kZScoreBurst);
+    float bestScore = 0;
+    int32_t best = 0, second = 0;
+    const int32_t terms = std::min<int32_t>(index.TermCount(), static_cast<int32_t>(scores.size()) - 1);
+    for (int32_t i = 1; i <= terms; ++i) {
+        float &s = scores[static_cast<size_t>(i)];
+        s = static_cast<float>(s * std::log(static_cast<double>(model->IntervalFrequency(i, k)) + 1.0));
+        if (s >= bestScore) {
+            second = best;
+            bestScore = s;
+            best = i;
+        }
+    }
+    ISVisContainer->SetToolTipText(number(k) + QStringLiteral(": ") + DisplayText(index.Term(best)) +
+                                   QStringLiteral(", ") + DisplayText(index.Term(second)));
+    Chart_MouseMove(0, 0, static_cast<float>(ISVis->HoverNode() + 1), 0);
+}
+
+// The click selects the interval on the time line, then maps its tweets; the map makes the
+// node its selected node itself afterwards. A tweet map is not built while another
+// operation turns the message loop.
+void MainWindow::ISVis_OnNodeClick(int32_t Node) {
+    if (Node < 0) return;
+    HoverInterval = Node + 1;
+    const DisabledWhile noInput(ISVisContainer);
+    Chart_Click();
+    if (OperationRunning()) return;
+    Operation operation(*this);
+    BusyPointer busy;
+    BuildTweetMap(Node + 1);
+}
+
+void MainWindow::TweetSimVis_OnNewNodeOver(int32_t Node) {
+    if (Node < 0) return;
+    TweetSimVisContainer->SetToolTipText(
+        DisplayText(Corpus.Text(tweetMapFirstRow_ + Node, Corpus.ContentField())));
+}
+
+// The node's tweet is found by its position tag (layouts 8 and 9), counted from the first
+// row of the selected interval; rows of layout 7 carry no tag, so nothing is selected then.
+void MainWindow::TweetSimVis_OnNodeClick(int32_t Node) {
+    if (Node < 0 || !TS) return;
+    if (TweetView->topLevelItemCount() != TS->IntervalDocCount(SelectedInterval)) ShowIntervalTweets();
+    const int tagColumn = TweetView->columnCount() - 1;
+    if (tagColumn > 0 && TweetView->headerItem()->text(tagColumn) == kPositionColumn) {
+        const QString tag = number(static_cast<long long>(tweetMapFirstRow_) + Node -
+                                   TS->FirstDocumentIndex(SelectedInterval));
+        for (int i = 0; i < TweetView->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = TweetView->topLevelItem(i);
+            if (row->text(tagColumn) != tag) continue;
+            TweetView->clearSelection();
+            TweetView->setCurrentItem(row);
+            row->setSelected(true);
+            TweetView->scrollToItem(row);
+            break;
+        }
+    }
+    TweetView->setFocus();
+}
+
+void MainWindow::TweetSimVis_SelectionEnded() { ListVisibleTweetMapRows(); }
+
+void MainWindow::TweetSimVis_ViewChanged() { ListVisibleTweetMapRows(); }
+
+// The summary line keeps what it said.
+void MainWindow::ListVisibleTweetMapRows() {
+    TweetView->clear();
+    for (int32_t j = 0; j < TweetSimVis->NodeCount(); ++j)
+        if (TweetSimVis->NodeVisible(j)) AddTweetViewRow(tweetMapFirstRow_ + j);
+}
+
+void MainWindow::TIFMView_CellMouseClick(int32_t Row, int32_t Column, int16_t Button) {
+    if (Button != 1) return;
+    HoverInterval = Column;
+    Chart_Click();
+    ShowWordTweets(Row, SelectedInterval, SelectedInterval);
+}
+
+void MainWindow::TIFMView_CellMouseOver(int32_t Row, int32_t Column) {
+    if (Column > 0) Chart_MouseMove(0, 0, static_cast<float>(Row), static_cast<float>(Column));
+}
+
+} // namespace quillmap
