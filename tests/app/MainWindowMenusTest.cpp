@@ -5,13 +5,18 @@
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
 #include "tests/app/MainWindowTestSupport.h"
+#include "platform/PictureBox.h"
+#include "views/PointMap2D.h"
 #include "views/TableLens.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTabWidget>
@@ -309,7 +314,8 @@ TEST_F(MenusTest, WordIndexColumnsFollowTheSlider) {
 }
 
 // A user's move of the thumb (keys, clicks, drags) writes the threshold as a percentage of
-// the tweets; a value set by the program is no move.
+// the tweets; a value set by the program is no move. Before the first word map nothing is
+// drawn.
 TEST_F(MenusTest, LabelThresholdToolTipIsAPercentage) {
     auto *slider = Find<QSlider>("TermLabelThresh");
     ASSERT_NE(slider, nullptr);
@@ -337,9 +343,49 @@ TEST_F(MenusTest, LabelThresholdToolTipIsAPercentage) {
         QTest::keyClick(slider, c.key);
         EXPECT_EQ(slider->value(), c.value);
         EXPECT_EQ(slider->toolTip(), QString::fromLatin1(c.tip));
+        EXPECT_EQ(W().wordMap()->NodeLabelThreshold(), c.value) << "stored on the empty word map";
+        EXPECT_FALSE(W().wordMap()->IsSet());
     }
     slider->setValue(33);
     EXPECT_EQ(slider->toolTip(), QStringLiteral("Doc Freq >= 19.9%"));
+    EXPECT_EQ(W().wordMap()->NodeLabelThreshold(), 199);
+}
+
+// On the road's word map the weights are document shares in per mille: "evening" is in 2 of
+// the 10 tweets (200), the other words in more. Its label goes at 201 and comes back at 200.
+TEST_F(MenusTest, LabelThresholdRedrawsTheWordMap) {
+    const QString sfdp = QStandardPaths::findExecutable(QStringLiteral("sfdp"), {"/usr/bin", "/usr/local/bin"});
+    ASSERT_FALSE(sfdp.isEmpty()) << "Graphviz is needed for the word map";
+    Road();
+    Find<QLineEdit>("GraphVisPath")->setText(QFileInfo(sfdp).absolutePath());
+    Find<QTabWidget>("MainTabs")->setCurrentIndex(2); // builds the maps
+    prompter.ExpectAllShown();
+    PointMap2D &map = *W().wordMap();
+    ASSERT_TRUE(map.IsSet());
+    const int evening = W().TDM->TermIndex("evening") - 1;
+    ASSERT_GE(evening, 0);
+    ASSERT_EQ(map.Weight(evening), 200.0f);
+    auto *slider = Find<QSlider>("TermLabelThresh");
+    ASSERT_EQ(slider->value(), 120);
+    QApplication::processEvents();
+    slider->setValue(119);
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(map.NodeLabelThreshold(), 120);
+    const QImage all = map.PM2DCtlObject()->Image();
+
+    slider->setValue(200);
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(map.NodeLabelThreshold(), 201);
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("Doc Freq >= 20.1%"));
+    const QImage fewer = map.PM2DCtlObject()->Image();
+    EXPECT_NE(fewer, all) << "the label of evening is gone";
+
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(map.NodeLabelThreshold(), 200);
+    EXPECT_EQ(map.PM2DCtlObject()->Image(), all) << "every label is back";
+    QTest::keyClick(slider, Qt::Key_Home);
+    EXPECT_EQ(map.NodeLabelThreshold(), 0);
+    EXPECT_EQ(map.PM2DCtlObject()->Image(), all);
 }
 
 } // namespace
