@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -349,6 +350,14 @@ TEST_F(MenusTest, LabelThresholdToolTipIsAPercentage) {
     slider->setValue(33);
     EXPECT_EQ(slider->toolTip(), QStringLiteral("Doc Freq >= 19.9%"));
     EXPECT_EQ(W().wordMap()->NodeLabelThreshold(), 199);
+
+    // The tool tip is for the user: it takes the decimal mark of the regional settings.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    slider->setValue(124);
+    QTest::keyClick(slider, Qt::Key_Right);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("Doc Freq >= 12,5%"));
 }
 
 // On the road's word map the weights are document shares in per mille: "evening" is in 2 of
