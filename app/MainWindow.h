@@ -34,6 +34,7 @@ class QScrollBar;
 class QSlider;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace quillmap {
 class PictureBox;
@@ -44,6 +45,10 @@ class TableLens;
 class TermDocumentMatrix;
 class TextStream;
 } // namespace quillmap
+
+namespace quillmap::testing {
+class TweetListAccess;
+} // namespace quillmap::testing
 
 namespace quillmap {
 
@@ -121,8 +126,18 @@ public:
     PointMap2D *intervalMap() const { return ISVis.get(); }
     PointMap2D *tweetMap() const { return TweetSimVis.get(); }
     PointMap2D *wordMap() const { return TermSimVis.get(); }
-    int32_t selectedInterval() const { return SelectedInterval; }
+    // The interval under the pointer on the time line and the selected interval; 0 for none.
     int32_t hoverInterval() const { return HoverInterval; }
+    int32_t selectedInterval() const { return SelectedInterval; }
+
+    // The least time between two turns of the message loop that the window's long work
+    // gives (25 ms unless set); 0 turns it at every yield.
+    void SetYieldInterval(int milliseconds) { corpusHost_.SetInterval(milliseconds); }
+
+    // The tag of a tweet-list row, item->data(0, TweetRowTagRole) as a QString: for layouts
+    // 8 and 9 the row's position in the selected interval (the tweet-map node of that row);
+    // layout-7 rows, and rows listed while no interval is selected, carry none.
+    static constexpr int TweetRowTagRole = Qt::UserRole;
 
     // Menus and sliders (MainWindowMenus.cpp): the choices the menus store.
     int16_t sentimentAverage() const { return SentimentAverage; }
@@ -225,6 +240,17 @@ private:
     void Chart_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void Chart_Click();
     void Chart_DblClick();
+    // One drawing of the chart from `model`; false when it was given up after a yield
+    // because a newer drawing was asked for or the model was replaced.
+    bool DrawTimeLineOnce(const std::shared_ptr<const TextStream> &model);
+    // The novelty comparison period of NovWinSz: a whole number 1 to 255, else none.
+    std::optional<uint8_t> NoveltyPeriod() const;
+    // The hover details text of interval h.
+    QString ChartDetailsText(const TextStream &model, int32_t h) const;
+    // True while DrawTimeLine runs (its yields let handlers in); a call meanwhile only asks
+    // for one more drawing when the running one ends.
+    bool timeLineDrawing_ = false;
+    bool timeLineRedrawAsked_ = false;
 
     // Tweet list (MainWindowTweetList.cpp): the list fillers list the rows of their index's
     // term TermIndex from interval FromInterval to ToInterval.
@@ -248,7 +274,6 @@ private:
     void mTemporalBurst_Click();
     void mTIZBurst_Click();
     void mCopySelectedUsers_Click();
-    void mFollURL_Click();
     void TDMViewCols_Change();
     // Reads the thumb's position, which a user's move has set before the value follows.
     void TermLabelThresh_Scroll();
@@ -285,6 +310,35 @@ private:
     // The lens raises its hover with the hovered column first and the row second, so Row
     // holds the column (the interval) and Column the row.
     void TIFMView_CellMouseOver(int32_t Row, int32_t Column);
+
+    // Tweet list handlers and helpers (MainWindowTweetList.cpp).
+    friend class testing::TweetListAccess; // the tweet-list tests call the fillers directly
+    // The row a filler or AddTweetViewRow lists for corpus row d; `first` is the first row of
+    // SelectedInterval, empty when no interval of TS is selected (no position, no tag).
+    QTreeWidgetItem *NewTweetViewRow(int32_t d, std::optional<int32_t> first) const;
+    std::optional<int32_t> SelectedIntervalFirstRow() const;
+    // Empties the list and lists the rows of `model` from FromInterval to ToInterval that hold
+    // term TermIndex of the model's index (every row when TermIndex is empty): their count and
+    // the start and end of the range, for the summary.
+    struct TweetListing {
+        int32_t count = 0;
+        std::string start, end;
+    };
+    TweetListing ListTweets(const TextStream *model, std::optional<int32_t> TermIndex, int32_t FromInterval,
+                            int32_t ToInterval);
+    void TweetView_ColumnClick(int column);
+    // A press on a header section, before the header's own handling of the click.
+    void TweetView_HeaderPressed(int column);
+    // The list's sort order when a header section was last pressed.
+    std::optional<Qt::SortOrder> tweetSortAtPress_;
+    void TweetView_MouseUp(int16_t Button, int16_t Shift, float x, float y);
+    void FindTerm_Click(int16_t Index);
+    void FindTermStr_Click();
+    void FindTermStr_KeyPress(int16_t KeyAscii);
+    void mFollURL_Click();
+    // The mouse-button hooks of the tweet list (the pop-up menu) and the search box (a click
+    // empties it).
+    void ConnectTweetListMouse();
 
     // Document viewer (MainWindowDocumentViewer.cpp).
     void DocViewIndex_Change();

@@ -1,4 +1,5 @@
 // The main window's controls: three tabs, their frames, boxes, lists and buttons, and the menus.
+#include "app/DetailLine.h"
 #include "app/HeaderAlignedDelegate.h"
 #include "app/MainWindow.h"
 #include "platform/PictureBox.h"
@@ -59,13 +60,16 @@ QGroupBox *frame(const char *name, const QString &caption, QWidget *parent) {
     return named(new QGroupBox(caption, parent), name);
 }
 
-// Light text on a dark grey ground, as the detail lines under the time line.
-void darkLine(QLabel *l) {
+// Light text on a dark grey ground, as the detail lines under the time line; writing one
+// never resizes the chart beside it.
+QLabel *darkLine(const char *name, QWidget *parent) {
+    auto *l = named(new DetailLine(parent), name);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, QColor(64, 64, 64));
     p.setColor(QPalette::WindowText, QColor(255, 255, 0));
     l->setPalette(p);
     l->setAutoFillBackground(true);
+    return l;
 }
 
 void fillWith(QWidget *page, QWidget *child) {
@@ -308,8 +312,7 @@ QWidget *MainWindow::BuildTimeLineTab() {
         p.setColor(QPalette::Window, Qt::white);
         Chart->setPalette(p);
     }
-    ChartDetails = label(QString(), TLE_Frame, "ChartDetails");
-    darkLine(ChartDetails);
+    ChartDetails = darkLine("ChartDetails", TLE_Frame);
     auto *lens = new QGridLayout;
     TIFMViewContainer = NewViewHost("TIFMViewContainer", TLE_Frame);
     TIFMViewHScroller = named(new QScrollBar(Qt::Horizontal, TLE_Frame), "TIFMViewHScroller");
@@ -318,8 +321,7 @@ QWidget *MainWindow::BuildTimeLineTab() {
     lens->addWidget(TIFMViewVScroller, 0, 1);
     lens->addWidget(TIFMViewHScroller, 1, 0);
     lens->setSpacing(0);
-    TweetViewSummary = label(QString(), TLE_Frame, "TweetViewSummary");
-    darkLine(TweetViewSummary);
+    TweetViewSummary = darkLine("TweetViewSummary", TLE_Frame);
     TweetView_Frame = frame("TweetView_Frame(0)", QString(), TLE_Frame);
     {
         auto *v = new QVBoxLayout(TweetView_Frame);
@@ -549,12 +551,23 @@ void MainWindow::ConnectHandlers() {
     connect(mTemporalBurst, &QAction::triggered, this, &MainWindow::mTemporalBurst_Click);
     connect(mTIZBurst, &QAction::triggered, this, &MainWindow::mTIZBurst_Click);
     connect(mCopySelectedUsers, &QAction::triggered, this, &MainWindow::mCopySelectedUsers_Click);
-    connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
     connect(TDMViewCols, &QSlider::valueChanged, this, &MainWindow::TDMViewCols_Change);
     connect(TermLabelThresh, &QSlider::actionTriggered, this, &MainWindow::TermLabelThresh_Scroll);
     connect(MainTabs, &QTabWidget::currentChanged, this, &MainWindow::MainTabs_Click);
     for (int16_t i = 0; i < 2; ++i) connect(FeatureType[i], &QRadioButton::clicked, this, [this, i] { FeatureType_Click(i); });
     for (int16_t i = 0; i < 2; ++i) connect(AdjTermNodeSz[i], &QPushButton::clicked, this, [this, i] { AdjTermNodeSz_Click(i); });
+    connect(Chart, &PictureBox::MouseMove, this, [this](int b, int s, float x, float y) {
+        Chart_MouseMove(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y);
+    });
+    connect(Chart, &PictureBox::Click, this, &MainWindow::Chart_Click);
+    connect(Chart, &PictureBox::DblClick, this, &MainWindow::Chart_DblClick);
+    connect(TweetView->header(), &QHeaderView::sectionPressed, this, &MainWindow::TweetView_HeaderPressed);
+    connect(TweetView->header(), &QHeaderView::sectionClicked, this, &MainWindow::TweetView_ColumnClick);
+    connect(FindTerm[0], &QPushButton::clicked, this, [this] { FindTerm_Click(0); });
+    connect(FindTerm[1], &QPushButton::clicked, this, [this] { FindTerm_Click(1); });
+    connect(FindTermStr, &QLineEdit::returnPressed, this, [this] { FindTermStr_KeyPress(13); });
+    connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
+    ConnectTweetListMouse();
 }
 
 } // namespace quillmap

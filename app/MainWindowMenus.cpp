@@ -1,7 +1,7 @@
 // The main window's menu commands and its two sliders: the time line's sentiment average
 // and redraw, the interval table lens's filter and cell style, the burst measure, copying
-// the selected users, following a tweet's link, the word-index columns and the word map's
-// label threshold.
+// the selected users, the word-index columns and the word map's label threshold. "Follow
+// URL" belongs to the tweet list (MainWindowTweetList.cpp).
 #include "app/MainWindow.h"
 #include "engine/Numbers.h"
 #include "views/PointMap2D.h"
@@ -20,9 +20,6 @@
 namespace quillmap {
 
 namespace {
-
-// The tweet list's link column.
-constexpr int kLinkColumn = 4;
 
 // The chosen item gets the check mark, every other item loses it.
 void checkOnly(QAction *chosen, std::initializer_list<QAction *> items) {
@@ -95,20 +92,6 @@ void MainWindow::mCopySelectedUsers_Click() {
         names += QStringLiteral("\r\n");
     }
     prompter_.SetClipboardText(names);
-}
-
-// Hands the selected tweet's link to the system's default handler as one argument, without
-// waiting. Without a selected row or a link there is nothing to open.
-void MainWindow::mFollURL_Click() {
-    QTreeWidgetItem *row = TweetView->currentItem();
-    if (!row || !row->isSelected()) {
-        const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
-        row = selected.isEmpty() ? nullptr : selected.front();
-    }
-    if (!row) return;
-    const QString link = row->text(kLinkColumn);
-    if (link.trimmed().isEmpty()) return;
-    prompter_.OpenLink(link);
 }
 
 // Before the first indexing there is no word-index table lens: only the tool tip changes.

@@ -1,7 +1,7 @@
 // The main window's menus and sliders: the sentiment average, the interval table lens's
 // filter and cell style with the check mark, the burst measure, the users copied to the
-// clipboard, the tweet link followed, the word-index columns and the word map's label
-// threshold, before and after the road on a small corpus.
+// clipboard, the word-index columns and the word map's label threshold, before and after
+// the road on a small corpus.
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
 #include "tests/app/MainWindowTestSupport.h"
@@ -247,42 +247,6 @@ TEST_F(MenusTest, CopySelectedUsersPutsTheNamesOnTheClipboard) {
         EXPECT_EQ(prompter.clipboard, QStringList({c.want}));
     }
     EXPECT_TRUE(prompter.links.isEmpty());
-}
-
-// The link column of the selected tweet is handed on unchanged, once; a row without a
-// link, or no selected row, opens nothing.
-TEST_F(MenusTest, FollowUrlOpensTheSelectedTweetsLink) {
-    auto *tweets = Find<QTreeWidget>("TweetView");
-    ASSERT_NE(tweets, nullptr);
-    Choose("mFollURL");
-    EXPECT_TRUE(prompter.links.isEmpty()) << "empty list";
-
-    tweets->setColumnCount(9);
-    const QString odd = QStringLiteral("http://ex.com/a b?q=\"x\";rm -rf ~&y=$(id)");
-    const QStringList links = {"http://ex.com/a", "", odd, "   "};
-    for (const QString &link : links)
-        tweets->addTopLevelItem(new QTreeWidgetItem(QStringList({"01/05/11", "06:00:00", "dan", "text", link})));
-    const struct {
-        const char *name;
-        int row; // -1: none selected
-        QStringList want;
-    } cases[] = {
-        {"none selected", -1, {}},
-        {"a link", 0, {"http://ex.com/a"}},
-        {"an empty link", 1, {}},
-        {"blanks and shell characters stay one argument", 2, {odd}},
-        {"only blanks", 3, {}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        tweets->clearSelection();
-        tweets->setCurrentItem(nullptr);
-        if (c.row >= 0) tweets->setCurrentItem(tweets->topLevelItem(c.row));
-        prompter.links.clear();
-        Choose("mFollURL");
-        EXPECT_EQ(prompter.links, c.want);
-    }
-    EXPECT_TRUE(prompter.clipboard.isEmpty());
 }
 
 // The slider's value is its tool tip and, once a word index exists, the word-index table
