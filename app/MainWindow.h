@@ -9,6 +9,7 @@
 #include "platform/UiHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -39,6 +40,7 @@ class QTreeWidgetItem;
 namespace quillmap {
 class PictureBox;
 class PointMap2D;
+class RelatedTerms;
 class Spatial;
 class ProximityMatrix;
 class TableLens;
@@ -235,6 +237,36 @@ private:
     // The interval lists for SelectedInterval, which the caller has set.
     void FillIntervalTermLists();
 
+    // Term list events (MainWindowTermListEvents.cpp). A header click of any of the ten
+    // lists sorts it by the column rule of SortedTreeList::SortByHeader.
+    void TermList_ColumnClick(QTreeWidget *list, int ColumnHeader);
+    // Row clicks: the term's tweets, over all intervals from a corpus list, in the selected
+    // interval from an interval list (which also shows the term in its corpus list).
+    void AllWords_Click();
+    void AllTags_Click();
+    void AllLinks_Click();
+    void AllMentions_Click();
+    void AllUsers_Click();
+    void IntWords_Click();
+    void IntTags_Click();
+    void IntLinks_Click();
+    void IntMentions_Click();
+    void IntUsers_Click();
+    // Selects the corpus-list tab and the first row of the corpus list that holds the term.
+    void ShowInCorpusList(int tab, QTreeWidget *corpusList, const std::string &term);
+    void AllLinks_DblClick();
+    void IntLinks_DblClick();
+    // Opens the link of the list's selected row: what follows its first blank, or all of it.
+    void OpenSelectedLink(QTreeWidget *list);
+    void AllWords_DblClick();
+    // Button 2 (right) opens the "Users" pop-up menu at (x, y), pixels of the list's rows.
+    void AllUsers_MouseUp(int16_t Button, int16_t Shift, float x, float y);
+    void mCopySelectedUsers_Click();
+    // The Related Words window while it is open.
+    QPointer<RelatedTerms> relatedTerms_;
+    // The term-list tests and benchmarks reach the fills through this peer.
+    friend class TermListsPeer;
+
     // Time line chart (MainWindowTimeLine.cpp). Chart_MouseMove reads only X, the interval.
     void DrawTimeLine();
     void Chart_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
@@ -273,7 +305,6 @@ private:
     void mRatioBurst_Click();
     void mTemporalBurst_Click();
     void mTIZBurst_Click();
-    void mCopySelectedUsers_Click();
     void TDMViewCols_Change();
     // Reads the thumb's position, which a user's move has set before the value follows.
     void TermLabelThresh_Scroll();

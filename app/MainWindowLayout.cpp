@@ -2,6 +2,7 @@
 #include "app/DetailLine.h"
 #include "app/HeaderAlignedDelegate.h"
 #include "app/MainWindow.h"
+#include "app/SortedTreeList.h"
 #include "platform/PictureBox.h"
 
 #include <QAction>
@@ -550,7 +551,6 @@ void MainWindow::ConnectHandlers() {
     connect(mRatioBurst, &QAction::triggered, this, &MainWindow::mRatioBurst_Click);
     connect(mTemporalBurst, &QAction::triggered, this, &MainWindow::mTemporalBurst_Click);
     connect(mTIZBurst, &QAction::triggered, this, &MainWindow::mTIZBurst_Click);
-    connect(mCopySelectedUsers, &QAction::triggered, this, &MainWindow::mCopySelectedUsers_Click);
     connect(TDMViewCols, &QSlider::valueChanged, this, &MainWindow::TDMViewCols_Change);
     connect(TermLabelThresh, &QSlider::actionTriggered, this, &MainWindow::TermLabelThresh_Scroll);
     connect(MainTabs, &QTabWidget::currentChanged, this, &MainWindow::MainTabs_Click);
@@ -568,6 +568,24 @@ void MainWindow::ConnectHandlers() {
     connect(FindTermStr, &QLineEdit::returnPressed, this, [this] { FindTermStr_KeyPress(13); });
     connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
     ConnectTweetListMouse();
+    // Term lists: header clicks of all ten, row clicks, double-clicks, the user list's pop-up.
+    for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers, IntWords, IntTags, IntLinks, IntMentions, IntUsers})
+        connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this, [this, list](int c) { TermList_ColumnClick(list, c); });
+    connect(AllWords, &QTreeWidget::itemClicked, this, &MainWindow::AllWords_Click);
+    connect(AllTags, &QTreeWidget::itemClicked, this, &MainWindow::AllTags_Click);
+    connect(AllLinks, &QTreeWidget::itemClicked, this, &MainWindow::AllLinks_Click);
+    connect(AllMentions, &QTreeWidget::itemClicked, this, &MainWindow::AllMentions_Click);
+    connect(AllUsers, &QTreeWidget::itemClicked, this, &MainWindow::AllUsers_Click);
+    connect(IntWords, &QTreeWidget::itemClicked, this, &MainWindow::IntWords_Click);
+    connect(IntTags, &QTreeWidget::itemClicked, this, &MainWindow::IntTags_Click);
+    connect(IntLinks, &QTreeWidget::itemClicked, this, &MainWindow::IntLinks_Click);
+    connect(IntMentions, &QTreeWidget::itemClicked, this, &MainWindow::IntMentions_Click);
+    connect(IntUsers, &QTreeWidget::itemClicked, this, &MainWindow::IntUsers_Click);
+    connect(AllLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllLinks_DblClick);
+    connect(IntLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::IntLinks_DblClick);
+    connect(AllWords, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllWords_DblClick);
+    connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, [this](int b, int s, float x, float y) { AllUsers_MouseUp(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y); });
+    connect(mCopySelectedUsers, &QAction::triggered, this, &MainWindow::mCopySelectedUsers_Click);
 }
 
 } // namespace quillmap

@@ -1,7 +1,8 @@
 // The main window's menu commands and its two sliders: the time line's sentiment average
-// and redraw, the interval table lens's filter and cell style, the burst measure, copying
-// the selected users, the word-index columns and the word map's label threshold. "Follow
-// URL" belongs to the tweet list (MainWindowTweetList.cpp).
+// and redraw, the interval table lens's filter and cell style, the burst measure, the
+// word-index columns and the word map's label threshold. "Copy Selected Users" belongs to
+// the term lists (MainWindowTermListEvents.cpp), "Follow URL" to the tweet list
+// (MainWindowTweetList.cpp).
 #include "app/MainWindow.h"
 #include "engine/Numbers.h"
 #include "views/PointMap2D.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QSlider>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <initializer_list>
@@ -37,19 +37,16 @@ QString percentOfTweets(int perMille) {
 
 } // namespace
 
-// The time line draws the chosen average; the items carry no check mark. The choice is kept
-// before the first build, when there is no model to draw.
+// The time line draws the chosen average; the items carry no check mark. Before the first
+// build there is no model and the time line draws nothing: the choice is kept for later.
 void MainWindow::mSentiAvg_Click(int16_t Index) {
     SentimentAverage = Index;
-    if (!TS) return;
     DrawTimeLine();
     QCoreApplication::processEvents();
-    if (TS) DrawTimeLine();
+    DrawTimeLine();
 }
 
-void MainWindow::mTVRedraw_Click() {
-    if (TS) DrawTimeLine();
-}
+void MainWindow::mTVRedraw_Click() { DrawTimeLine(); }
 
 // The check mark alone says whether the filter is on: a word click may have switched the
 // filter on without it, and this command then switches it on again and sets the mark.
@@ -78,20 +75,6 @@ void MainWindow::mTemporalBurst_Click() {
 void MainWindow::mTIZBurst_Click() {
     checkOnly(mTIZBurst, {mRatioBurst, mTemporalBurst, mTIZBurst});
     BurstMeasure = 2;
-}
-
-// The names of the selected rows in list order, each followed by CR LF; no selection puts
-// an empty text on the clipboard.
-void MainWindow::mCopySelectedUsers_Click() {
-    QString names;
-    const int rows = AllUsers->topLevelItemCount();
-    for (int r = 0; r < rows; ++r) {
-        const QTreeWidgetItem *row = AllUsers->topLevelItem(r);
-        if (!row->isSelected()) continue;
-        names += row->text(0);
-        names += QStringLiteral("\r\n");
-    }
-    prompter_.SetClipboardText(names);
 }
 
 // Before the first indexing there is no word-index table lens: only the tool tip changes.

@@ -4,12 +4,13 @@
 // the road on a small corpus.
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
-#include "tests/app/MainWindowTestSupport.h"
 #include "platform/PictureBox.h"
+#include "tests/app/MainWindowTestSupport.h"
 #include "views/PointMap2D.h"
 #include "views/TableLens.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QImage>
@@ -19,8 +20,8 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <string>
 #include <vector>
@@ -32,33 +33,21 @@ QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/wi
 
 const QString renderError = QStringLiteral("Cannot render view. A data table not yet been assigned");
 
-// The scripted prompter, recording the links opened and the texts put on the clipboard.
-class MenuPrompter : public ScriptedPrompter {
-public:
-    void OpenLink(const QString &url) override { links << url; }
-    void SetClipboardText(const QString &text) override { clipboard << text; }
-    QStringList links;
-    QStringList clipboard;
-};
-
 class MenusTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
         PutSfdpOnPath();
         PutStopLists();
-        window_.reset(new MainWindow(prompter, QString()));
-        window_->SetProgramFolder(Dir("program"));
-        window_->Start();
-    }
-    void TearDown() override {
-        window_.reset();
-        prompter.ExpectAllShown();
-        WindowSandbox::TearDown();
+        StartWindow();
+        // The time-line tab shown, so that the chart, the lens and the lists have their sizes.
+        Find<QTabWidget>("MainTabs")->setCurrentIndex(1);
+        QApplication::processEvents();
     }
 
     MainWindow &W() { return *window_; }
     const TableLens &Lens() { return *W().intervalTableLens(); }
+    QImage Chart() { return Find<PictureBox>("Chart")->Image(); }
     QAction *Item(const char *name) {
         auto *item = window_->findChild<QAction *>(QString::fromLatin1(name));
         EXPECT_NE(item, nullptr) << name;
@@ -78,63 +67,77 @@ protected:
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
         ASSERT_EQ(W().Corpus.DocumentCount(), 10);
         Index();
-        Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
-        prompter.ExpectAllShown();
-        ASSERT_TRUE(W().TS);
+        Build("6");
         ASSERT_EQ(W().TS->IntervalCount(), 11);
     }
     void Index() {
         QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
         ASSERT_NE(W().wordIndexView(), nullptr);
     }
-    void ExpectRenderError() { prompter.Expect({BoxStyle::OkExclamation, QStringLiteral("Render error"), renderError}); }
-
-    MenuPrompter prompter;
+    void Build(const char *length) {
+        Find<QLineEdit>("IntervalLen")->setText(QString::fromLatin1(length));
+        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        prompter_.ExpectAllShown();
+        ASSERT_TRUE(W().TS);
+    }
+    void ExpectRenderError() {
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Render error"), renderError});
+    }
+    void ExpectNoSentimentMarks() {
+        for (const char *name : {"mSentiAvg(0)", "mSentiAvg(1)", "mSentiAvg(2)"})
+            EXPECT_FALSE(Item(name)->isChecked()) << name;
+    }
 };
 
-// The three averages are stored, before any model as after the road; none of the items
-// ever carries a check mark.
-TEST_F(MenusTest, SentimentAverageIsStoredWithoutCheckMarks) {
-    const struct {
-        const char *item;
-        int16_t want;
-    } cases[] = {{"mSentiAvg(2)", 2}, {"mSentiAvg(1)", 1}, {"mSentiAvg(0)", 0}, {"mSentiAvg(2)", 2}};
-    for (bool built : {false, true}) {
-        if (built) Road();
-        for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(c.item) + (built ? " after the road" : " before any model"));
-            Choose(c.item);
-            EXPECT_EQ(W().sentimentAverage(), c.want);
-            for (const char *name : {"mSentiAvg(0)", "mSentiAvg(1)", "mSentiAvg(2)"})
-                EXPECT_FALSE(Item(name)->isChecked()) << name;
-        }
-        Choose("mTVRedraw");
-        EXPECT_EQ(W().sentimentAverage(), 2);
-    }
+// Before any model the choice is stored and nothing is drawn. On the road the time line
+// draws the chosen average: the interval sentiments differ by mean and median (interval 1's
+// negative strengths 1, 2 and 5). None of the items ever carries a check mark.
+TEST_F(MenusTest, SentimentAverageRedrawsTheTimeLine) {
+    const QImage blank = Chart();
+    Choose("mSentiAvg(2)");
+    EXPECT_EQ(W().sentimentAverage(), 2);
+    ExpectNoSentimentMarks();
+    Choose("mTVRedraw");
+    EXPECT_EQ(Chart(), blank);
+
+    Road(); // drawn with the median
+    const QImage median = Chart();
+    EXPECT_NE(median, blank);
+    Choose("mSentiAvg(0)");
+    EXPECT_EQ(W().sentimentAverage(), 0);
+    const QImage mean = Chart();
+    EXPECT_NE(mean, median);
+    Choose("mTVRedraw");
+    EXPECT_EQ(Chart(), mean);
+    Choose("mSentiAvg(1)");
+    EXPECT_EQ(W().sentimentAverage(), 1);
+    Choose("mSentiAvg(2)");
+    EXPECT_EQ(W().sentimentAverage(), 2);
+    EXPECT_EQ(Chart(), median);
+    ExpectNoSentimentMarks();
+
     // A re-index and a rebuild keep the choice.
     Index();
-    QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+    Build("6");
     EXPECT_EQ(W().sentimentAverage(), 2);
+    EXPECT_EQ(Chart(), median);
 }
 
-// The check mark is the filter's state: each click turns both the other way, and before
-// the first build the lens (with no table) says so while the mark still moves.
+// The check mark is the filter's state: each click turns both the other way. Before the
+// first build the lens (with no table) says so while the mark still moves. A word click in
+// the corpus list filters without the mark, so the next click switches the filter on again
+// and sets the mark; "Find in Time Line View" sets both.
 TEST_F(MenusTest, ShowSelectedTermsOnlyTogglesTheFilterByItsMark) {
     QAction *item = Item("mFilterRows");
     ASSERT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked());
-
-    ExpectRenderError();
-    Choose("mFilterRows");
-    prompter.ExpectAllShown();
-    EXPECT_TRUE(item->isChecked());
-    EXPECT_TRUE(Lens().FilterRows());
-    ExpectRenderError();
-    Choose("mFilterRows");
-    prompter.ExpectAllShown();
-    EXPECT_FALSE(item->isChecked());
-    EXPECT_FALSE(Lens().FilterRows());
+    for (bool want : {true, false}) {
+        ExpectRenderError();
+        Choose("mFilterRows");
+        prompter_.ExpectAllShown();
+        EXPECT_EQ(item->isChecked(), want);
+        EXPECT_EQ(Lens().FilterRows(), want);
+    }
 
     Road();
     for (bool want : {true, false, true, false}) {
@@ -143,6 +146,29 @@ TEST_F(MenusTest, ShowSelectedTermsOnlyTogglesTheFilterByItsMark) {
         EXPECT_EQ(item->isChecked(), want);
         EXPECT_EQ(Lens().FilterRows(), want);
     }
+
+    W().resize(1600, 1000);
+    QApplication::processEvents();
+    auto *words = Find<QTreeWidget>("AllWords");
+    const QList<QTreeWidgetItem *> coffee = words->findItems(QStringLiteral("coffee"), Qt::MatchExactly, 0);
+    ASSERT_EQ(coffee.size(), 1);
+    QTest::mouseClick(words->viewport(), Qt::LeftButton, {}, words->visualItemRect(coffee.front()).center());
+    ASSERT_TRUE(Lens().FilterRows());
+    ASSERT_FALSE(item->isChecked());
+    Choose("mFilterRows");
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(Lens().FilterRows());
+    Choose("mFilterRows");
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(Lens().FilterRows());
+
+    Find<QLineEdit>("FindTermStr")->setText(QStringLiteral("market"));
+    QTest::mouseClick(Find<QPushButton>("FindTerm(0)"), Qt::LeftButton);
+    ASSERT_TRUE(item->isChecked());
+    ASSERT_TRUE(Lens().FilterRows());
+    Choose("mFilterRows");
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(Lens().FilterRows());
 }
 
 // The menu hands the style to the lens; the lens may change it again by itself: from text
@@ -153,7 +179,7 @@ TEST_F(MenusTest, CellStyleGoesToTheIntervalTableLens) {
     for (int i = 0; i < 5; ++i) {
         ExpectRenderError();
         Choose(("mTIVCell(" + std::to_string(i) + ")").c_str());
-        prompter.ExpectAllShown();
+        prompter_.ExpectAllShown();
         EXPECT_EQ(Lens().CellStyle(), i) << "stored before the first build";
     }
 
@@ -186,7 +212,7 @@ TEST_F(MenusTest, CellStyleGoesToTheIntervalTableLens) {
             }
         }
     }
-    prompter.ExpectAllShown();
+    prompter_.ExpectAllShown();
     EXPECT_GT(graphicKept, 0) << "narrow cells keep a graphic style";
     EXPECT_GT(graphicToText, 0) << "wide cells show text again";
     for (const char *name : {"mTIVCell(0)", "mTIVCell(4)", "mTVRedraw", "mEvAdd", "mCopySelectedUsers", "mFollURL"})
@@ -218,35 +244,29 @@ TEST_F(MenusTest, BurstMeasureTicksOneItem) {
     }
 }
 
-// The selected user rows in list order, each followed by CR LF, whatever order they were
-// selected in; no selection and an empty list give an empty text.
+// "Copy Selected Users" from the road's user list: the selected names in list order, each
+// followed by CR LF, whatever order they were selected in; none selected gives an empty text.
 TEST_F(MenusTest, CopySelectedUsersPutsTheNamesOnTheClipboard) {
+    Road();
     auto *users = Find<QTreeWidget>("AllUsers");
-    ASSERT_NE(users, nullptr);
-    Choose("mCopySelectedUsers");
-    EXPECT_EQ(prompter.clipboard, QStringList({QString()})) << "empty list";
+    ASSERT_EQ(users->topLevelItemCount(), 4);
+    QStringList names;
+    for (int r = 0; r < 4; ++r) names << users->topLevelItem(r)->text(0);
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(sorted, QStringList({"ann", "bob", "cat", "dan"}));
 
-    const QStringList names = {"zoe", "amy", "Bob Real", "dan_99", QString::fromUtf8("j\xc3\xb6rg")};
-    for (const QString &n : names) users->addTopLevelItem(new QTreeWidgetItem(QStringList({n, "0002"})));
-    const struct {
-        const char *name;
-        std::vector<int> select; // in this order, added to the selection
-        QString want;
-    } cases[] = {
-        {"none selected", {}, QString()},
-        {"one", {2}, "Bob Real\r\n"},
-        {"three selected backwards", {4, 3, 0}, "zoe\r\ndan_99\r\n" + QString::fromUtf8("j\xc3\xb6rg") + "\r\n"},
-        {"all", {0, 1, 2, 3, 4}, names.join("\r\n") + "\r\n"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        users->clearSelection();
-        for (int r : c.select) users->topLevelItem(r)->setSelected(true);
-        prompter.clipboard.clear();
-        Choose("mCopySelectedUsers");
-        EXPECT_EQ(prompter.clipboard, QStringList({c.want}));
-    }
-    EXPECT_TRUE(prompter.links.isEmpty());
+    users->clearSelection();
+    prompter_.ExpectClipboardText(QString());
+    Choose("mCopySelectedUsers");
+    prompter_.ExpectAllShown();
+
+    users->topLevelItem(3)->setSelected(true);
+    users->topLevelItem(0)->setSelected(true);
+    users->topLevelItem(2)->setSelected(true);
+    prompter_.ExpectClipboardText(names[0] + "\r\n" + names[2] + "\r\n" + names[3] + "\r\n");
+    Choose("mCopySelectedUsers");
+    prompter_.ExpectAllShown();
 }
 
 // The slider's value is its tool tip and, once a word index exists, the word-index table
@@ -332,7 +352,7 @@ TEST_F(MenusTest, LabelThresholdRedrawsTheWordMap) {
     Road();
     Find<QLineEdit>("GraphVisPath")->setText(QFileInfo(sfdp).absolutePath());
     Find<QTabWidget>("MainTabs")->setCurrentIndex(2); // builds the maps
-    prompter.ExpectAllShown();
+    prompter_.ExpectAllShown();
     PointMap2D &map = *W().wordMap();
     ASSERT_TRUE(map.IsSet());
     const int evening = W().TDM->TermIndex("evening") - 1;
