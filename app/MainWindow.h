@@ -9,6 +9,7 @@
 #include "platform/UiHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -34,16 +35,22 @@ class QScrollBar;
 class QSlider;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace quillmap {
 class PictureBox;
 class PointMap2D;
 class Spatial;
 class ProximityMatrix;
+class RelatedTerms;
 class TableLens;
 class TermDocumentMatrix;
 class TextStream;
 } // namespace quillmap
+
+namespace quillmap::testing {
+class TweetListAccess;
+} // namespace quillmap::testing
 
 namespace quillmap {
 
@@ -117,6 +124,14 @@ public:
     bool wordMapPending() const { return WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
+    // The least time between two turns of the message loop that the window's long work
+    // gives (25 ms unless set); 0 turns it at every yield.
+    void SetYieldInterval(int milliseconds) { corpusHost_.SetInterval(milliseconds); }
+
+    // The tag of a tweet-list row, item->data(0, TweetRowTagRole) as a QString: for layouts
+    // 8 and 9 the row's position in the selected interval (the tweet-map node of that row);
+    // layout-7 rows, and rows listed while no interval is selected, carry none.
+    static constexpr int TweetRowTagRole = Qt::UserRole;
     // The interval, tweet and word maps; null before Start.
     PointMap2D *intervalMap() const { return ISVis.get(); }
     PointMap2D *tweetMap() const { return TweetSimVis.get(); }
@@ -216,11 +231,52 @@ private:
     // The interval lists for SelectedInterval, which the caller has set.
     void FillIntervalTermLists();
 
+    // Term list events (MainWindowTermListEvents.cpp). A header click of any of the ten
+    // lists sorts it by the column rule of SortedTreeList::SortByHeader.
+    void TermList_ColumnClick(QTreeWidget *list, int ColumnHeader);
+    // Row clicks: the term's tweets, over all intervals from a corpus list, in the selected
+    // interval from an interval list (which also shows the term in its corpus list).
+    void AllWords_Click();
+    void AllTags_Click();
+    void AllLinks_Click();
+    void AllMentions_Click();
+    void AllUsers_Click();
+    void IntWords_Click();
+    void IntTags_Click();
+    void IntLinks_Click();
+    void IntMentions_Click();
+    void IntUsers_Click();
+    // Selects the corpus-list tab and the first row of the corpus list that holds the term.
+    void ShowInCorpusList(int tab, QTreeWidget *corpusList, const std::string &term);
+    void AllLinks_DblClick();
+    void IntLinks_DblClick();
+    // Opens the link of the list's selected row: what follows its first blank, or all of it.
+    void OpenSelectedLink(QTreeWidget *list);
+    void AllWords_DblClick();
+    // Button 2 (right) opens the "Users" pop-up menu at (x, y), pixels of the list's rows.
+    void AllUsers_MouseUp(int16_t Button, int16_t Shift, float x, float y);
+    void mCopySelectedUsers_Click();
+    // The Related Words window while it is open.
+    QPointer<RelatedTerms> relatedTerms_;
+    // The term-list tests and benchmarks reach the fills through this peer.
+    friend class TermListsPeer;
+
     // Time line chart (MainWindowTimeLine.cpp). Chart_MouseMove reads only X, the interval.
     void DrawTimeLine();
     void Chart_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void Chart_Click();
     void Chart_DblClick();
+    // One drawing of the chart from `model`; false when it was given up after a yield
+    // because a newer drawing was asked for or the model was replaced.
+    bool DrawTimeLineOnce(const std::shared_ptr<const TextStream> &model);
+    // The novelty comparison period of NovWinSz: a whole number 1 to 255, else none.
+    std::optional<uint8_t> NoveltyPeriod() const;
+    // The hover details text of interval h.
+    QString ChartDetailsText(const TextStream &model, int32_t h) const;
+    // True while DrawTimeLine runs (its yields let handlers in); a call meanwhile only asks
+    // for one more drawing when the running one ends.
+    bool timeLineDrawing_ = false;
+    bool timeLineRedrawAsked_ = false;
 
     // Tweet list (MainWindowTweetList.cpp): the list fillers list the rows of their index's
     // term TermIndex from interval FromInterval to ToInterval.
@@ -232,6 +288,35 @@ private:
     void ShowUserTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval);
     // Adds the tweet-list row of corpus row d.
     void AddTweetViewRow(int32_t d);
+
+    // Tweet list handlers and helpers (MainWindowTweetList.cpp).
+    friend class testing::TweetListAccess; // the tweet-list tests call the fillers directly
+    // The row a filler or AddTweetViewRow lists for corpus row d; `first` is the first row of
+    // SelectedInterval, empty when no interval of TS is selected (no position, no tag).
+    QTreeWidgetItem *NewTweetViewRow(int32_t d, std::optional<int32_t> first) const;
+    std::optional<int32_t> SelectedIntervalFirstRow() const;
+    // Empties the list and lists the rows of `model` from FromInterval to ToInterval that hold
+    // term TermIndex of the model's index (every row when TermIndex is empty): their count and
+    // the start and end of the range, for the summary.
+    struct TweetListing {
+        int32_t count = 0;
+        std::string start, end;
+    };
+    TweetListing ListTweets(const TextStream *model, std::optional<int32_t> TermIndex, int32_t FromInterval,
+                            int32_t ToInterval);
+    void TweetView_ColumnClick(int column);
+    // A press on a header section, before the header's own handling of the click.
+    void TweetView_HeaderPressed(int column);
+    // The list's sort order when a header section was last pressed.
+    std::optional<Qt::SortOrder> tweetSortAtPress_;
+    void TweetView_MouseUp(int16_t Button, int16_t Shift, float x, float y);
+    void FindTerm_Click(int16_t Index);
+    void FindTermStr_Click();
+    void FindTermStr_KeyPress(int16_t KeyAscii);
+    void mFollURL_Click();
+    // The mouse-button hooks of the tweet list (the pop-up menu) and the search box (a click
+    // empties it).
+    void ConnectTweetListMouse();
 
     // Cluster maps (MainWindowMaps.cpp).
     // Makes the three maps on their picture boxes and connects their events and those of

@@ -1,6 +1,8 @@
 // The main window's controls: three tabs, their frames, boxes, lists and buttons, and the menus.
+#include "app/DetailLine.h"
 #include "app/HeaderAlignedDelegate.h"
 #include "app/MainWindow.h"
+#include "app/SortedTreeList.h"
 #include "platform/PictureBox.h"
 
 #include <QAction>
@@ -59,13 +61,16 @@ QGroupBox *frame(const char *name, const QString &caption, QWidget *parent) {
     return named(new QGroupBox(caption, parent), name);
 }
 
-// Light text on a dark grey ground, as the detail lines under the time line.
-void darkLine(QLabel *l) {
+// Light text on a dark grey ground, as the detail lines under the time line; writing one
+// never resizes the chart beside it.
+QLabel *darkLine(const char *name, QWidget *parent) {
+    auto *l = named(new DetailLine(parent), name);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, QColor(64, 64, 64));
     p.setColor(QPalette::WindowText, QColor(255, 255, 0));
     l->setPalette(p);
     l->setAutoFillBackground(true);
+    return l;
 }
 
 void fillWith(QWidget *page, QWidget *child) {
@@ -308,8 +313,7 @@ QWidget *MainWindow::BuildTimeLineTab() {
         p.setColor(QPalette::Window, Qt::white);
         Chart->setPalette(p);
     }
-    ChartDetails = label(QString(), TLE_Frame, "ChartDetails");
-    darkLine(ChartDetails);
+    ChartDetails = darkLine("ChartDetails", TLE_Frame);
     auto *lens = new QGridLayout;
     TIFMViewContainer = NewViewHost("TIFMViewContainer", TLE_Frame);
     TIFMViewHScroller = named(new QScrollBar(Qt::Horizontal, TLE_Frame), "TIFMViewHScroller");
@@ -318,8 +322,7 @@ QWidget *MainWindow::BuildTimeLineTab() {
     lens->addWidget(TIFMViewVScroller, 0, 1);
     lens->addWidget(TIFMViewHScroller, 1, 0);
     lens->setSpacing(0);
-    TweetViewSummary = label(QString(), TLE_Frame, "TweetViewSummary");
-    darkLine(TweetViewSummary);
+    TweetViewSummary = darkLine("TweetViewSummary", TLE_Frame);
     TweetView_Frame = frame("TweetView_Frame(0)", QString(), TLE_Frame);
     {
         auto *v = new QVBoxLayout(TweetView_Frame);
@@ -537,9 +540,39 @@ void MainWindow::ConnectHandlers() {
     connect(ShowExpPan, &QPushButton::clicked, this, &MainWindow::ShowExpPan_Click);
     connect(GetTL, &QPushButton::clicked, this, &MainWindow::GetTL_Click);
     connect(BuildModels, &QPushButton::clicked, this, &MainWindow::BuildModels_Click);
+    connect(Chart, &PictureBox::MouseMove, this, [this](int b, int s, float x, float y) {
+        Chart_MouseMove(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y);
+    });
+    connect(Chart, &PictureBox::Click, this, &MainWindow::Chart_Click);
+    connect(Chart, &PictureBox::DblClick, this, &MainWindow::Chart_DblClick);
+    connect(TweetView->header(), &QHeaderView::sectionPressed, this, &MainWindow::TweetView_HeaderPressed);
+    connect(TweetView->header(), &QHeaderView::sectionClicked, this, &MainWindow::TweetView_ColumnClick);
+    connect(FindTerm[0], &QPushButton::clicked, this, [this] { FindTerm_Click(0); });
+    connect(FindTerm[1], &QPushButton::clicked, this, [this] { FindTerm_Click(1); });
+    connect(FindTermStr, &QLineEdit::returnPressed, this, [this] { FindTermStr_KeyPress(13); });
+    connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
+    ConnectTweetListMouse();
     connect(MainTabs, &QTabWidget::currentChanged, this, &MainWindow::MainTabs_Click);
     for (int16_t i = 0; i < 2; ++i) connect(FeatureType[i], &QRadioButton::clicked, this, [this, i] { FeatureType_Click(i); });
     for (int16_t i = 0; i < 2; ++i) connect(AdjTermNodeSz[i], &QPushButton::clicked, this, [this, i] { AdjTermNodeSz_Click(i); });
+    // Term lists: header clicks of all ten, row clicks, double-clicks, the user list's pop-up.
+    for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers, IntWords, IntTags, IntLinks, IntMentions, IntUsers})
+        connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this, [this, list](int c) { TermList_ColumnClick(list, c); });
+    connect(AllWords, &QTreeWidget::itemClicked, this, &MainWindow::AllWords_Click);
+    connect(AllTags, &QTreeWidget::itemClicked, this, &MainWindow::AllTags_Click);
+    connect(AllLinks, &QTreeWidget::itemClicked, this, &MainWindow::AllLinks_Click);
+    connect(AllMentions, &QTreeWidget::itemClicked, this, &MainWindow::AllMentions_Click);
+    connect(AllUsers, &QTreeWidget::itemClicked, this, &MainWindow::AllUsers_Click);
+    connect(IntWords, &QTreeWidget::itemClicked, this, &MainWindow::IntWords_Click);
+    connect(IntTags, &QTreeWidget::itemClicked, this, &MainWindow::IntTags_Click);
+    connect(IntLinks, &QTreeWidget::itemClicked, this, &MainWindow::IntLinks_Click);
+    connect(IntMentions, &QTreeWidget::itemClicked, this, &MainWindow::IntMentions_Click);
+    connect(IntUsers, &QTreeWidget::itemClicked, this, &MainWindow::IntUsers_Click);
+    connect(AllLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllLinks_DblClick);
+    connect(IntLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::IntLinks_DblClick);
+    connect(AllWords, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllWords_DblClick);
+    connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, [this](int b, int s, float x, float y) { AllUsers_MouseUp(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y); });
+    connect(mCopySelectedUsers, &QAction::triggered, this, &MainWindow::mCopySelectedUsers_Click);
 }
 
 } // namespace quillmap

@@ -1,5 +1,6 @@
 #include "engine/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -144,13 +145,16 @@ std::string FormatPattern(double value, std::string_view pattern) {
 
     // Round half away from zero at the pattern's decimals, exactly on the decimal
     // expansion of the double (printf rounds halves to even on the binary value).
+    // The fixed form of to_chars with a precision writes the digits printf's "%.*f" writes
+    // in the C locale, without the locale and some five times faster.
     bool negative = std::signbit(value) && value != 0;
     double mag = std::fabs(value);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals) + 25, mag);
+    char buf[1024];
+    const auto written = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::fixed,
+                                       static_cast<int>(std::min<size_t>(decimals, 600)) + 25);
     std::string digits;
     size_t intLen = 0;
-    for (const char *p = buf; *p; ++p) {
+    for (const char *p = buf; p != written.ptr; ++p) {
         if (isDigit(*p)) digits += *p;
         else intLen = digits.size();
     }

@@ -107,11 +107,11 @@ const ControlRow controlTable[] = {
 
     {"TLE_Frame", "QGroupBox", 1, ""},
     {"Chart", "quillmap::PictureBox", 1, nullptr},
-    {"ChartDetails", "QLabel", 1, ""},
+    {"ChartDetails", "quillmap::DetailLine", 1, ""},
     {"TIFMViewContainer", "quillmap::PictureBox", 1, nullptr},
     {"TIFMViewHScroller", "QScrollBar", 1, nullptr},
     {"TIFMViewVScroller", "QScrollBar", 1, nullptr},
-    {"TweetViewSummary", "QLabel", 1, ""},
+    {"TweetViewSummary", "quillmap::DetailLine", 1, ""},
     {"TweetView_Frame(0)", "QGroupBox", 1, nullptr},
     {"TweetView", "QTreeWidget", 1, nullptr},
     {"FindTermStr", "QLineEdit", 1, "[enter search term]"},

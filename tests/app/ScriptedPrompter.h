@@ -31,6 +31,9 @@ public:
     ~ScriptedPrompter() override { ExpectAllShown(); }
 
     void Expect(Box box) { expected_.push_back(std::move(box)); }
+    // A link handed to the system's handler, and a text put on the clipboard, in order.
+    void ExpectLink(QString url) { links_.push_back(std::move(url)); }
+    void ExpectClipboardText(QString text) { clipboardTexts_.push_back(std::move(text)); }
     void ExpectOpenFile(FileDialog dialog) { dialogs_.push_back(std::move(dialog)); }
     void ExpectAllShown() {
         for (const Box &b : expected_) ADD_FAILURE() << "expected box never shown: " << b.text.toStdString();
@@ -38,6 +41,11 @@ public:
         for (const FileDialog &d : dialogs_)
             ADD_FAILURE() << "expected file-open dialog never shown, answer " << d.answer.toStdString();
         dialogs_.clear();
+        for (const QString &l : links_) ADD_FAILURE() << "expected link never opened: " << l.toStdString();
+        links_.clear();
+        for (const QString &t : clipboardTexts_)
+            ADD_FAILURE() << "expected clipboard text never put: " << t.toStdString();
+        clipboardTexts_.clear();
     }
     int Shown() const { return shown_; }
 
@@ -70,13 +78,29 @@ public:
         EXPECT_EQ(fileName.toStdString(), d.fileName.toStdString());
         return d.answer;
     }
-    void OpenLink(const QString &url) override { ADD_FAILURE() << "unexpected link: " << url.toStdString(); }
-    void SetClipboardText(const QString &) override { ADD_FAILURE() << "unexpected clipboard text"; }
+    void OpenLink(const QString &url) override {
+        if (links_.empty()) {
+            ADD_FAILURE() << "unexpected link: " << url.toStdString();
+            return;
+        }
+        EXPECT_EQ(url.toStdString(), links_.front().toStdString());
+        links_.pop_front();
+    }
+    void SetClipboardText(const QString &text) override {
+        if (clipboardTexts_.empty()) {
+            ADD_FAILURE() << "unexpected clipboard text: " << text.toStdString();
+            return;
+        }
+        EXPECT_EQ(text.toStdString(), clipboardTexts_.front().toStdString());
+        clipboardTexts_.pop_front();
+    }
     void SetClipboardImage(const QImage &) override { ADD_FAILURE() << "unexpected clipboard image"; }
 
 private:
     std::deque<Box> expected_;
     std::deque<FileDialog> dialogs_;
+    std::deque<QString> links_;
+    std::deque<QString> clipboardTexts_;
     int shown_ = 0;
 };
 

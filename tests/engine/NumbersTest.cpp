@@ -4,6 +4,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
 
 using namespace quillmap;
 
@@ -50,6 +54,70 @@ TEST(Numbers, PatternsRoundHalvesAwayFromZero) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.pattern);
         EXPECT_EQ(FormatPattern(r.value, r.pattern), r.expected);
+    }
+}
+
+namespace {
+
+// The pattern formatter as first written, on printf's fixed form in the C locale (these tests
+// run in it): the oracle of the formatter, which reads the same digits from to_chars.
+std::string literalPattern(double value, std::string_view pattern) {
+    const size_t point = pattern.find('.');
+    size_t decimals = 0, minInt = 0;
+    if (point != std::string_view::npos)
+        for (char c : pattern.substr(point + 1))
+            if (c == '0' || c == '#') ++decimals;
+    for (char c : pattern.substr(0, point))
+        if (c == '0') ++minInt;
+    const bool negative = std::signbit(value) && value != 0;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals) + 25, std::fabs(value));
+    std::string digits;
+    size_t intLen = 0;
+    for (const char *p = buf; *p; ++p) {
+        if (*p >= '0' && *p <= '9') digits += *p;
+        else intLen = digits.size();
+    }
+    std::string kept = digits.substr(0, intLen + decimals);
+    if (digits[intLen + decimals] >= '5') {
+        int i = static_cast<int>(kept.size()) - 1;
+        for (; i >= 0 && kept[static_cast<size_t>(i)] == '9'; --i) kept[static_cast<size_t>(i)] = '0';
+        if (i >= 0) ++kept[static_cast<size_t>(i)];
+        else { kept.insert(kept.begin(), '1'); ++intLen; }
+    }
+    std::string intDigits = kept.substr(0, intLen), fracDigits = kept.substr(intLen);
+    const size_t nonZero = intDigits.find_first_not_of('0');
+    intDigits = nonZero == std::string::npos ? "" : intDigits.substr(nonZero);
+    if (intDigits.size() < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
+    const bool allZero = intDigits.find_first_not_of('0') == std::string::npos &&
+                         fracDigits.find_first_not_of('0') == std::string::npos;
+    std::string out = negative && !allZero ? "-" : "";
+    out += intDigits;
+    if (decimals > 0) out += "." + fracDigits;
+    if (out.empty() || out == "-") out += "0";
+    if (out[0] == '.') out.insert(0, "0");
+    if (minInt == 0 && decimals == 0 && allZero) return "";
+    return out;
+}
+
+} // namespace
+
+// Random values of many sizes, with halves at the patterns' last decimals and whole numbers
+// injected, against the literal formatter.
+TEST(Numbers, PatternsAgreeWithTheLiteralFormatter) {
+    std::mt19937 rng(20110501);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-8, 12), kind(0, 3), whole(-100000, 100000);
+    const char *patterns[] = {"00000", "000", "000.00", "00.00", "0.00", "0.000", "0000", "###", "0.00000", "0"};
+    for (int k = 0; k < 20000; ++k) {
+        double v = unit(rng) * std::pow(10.0, exponent(rng));
+        if (kind(rng) == 0) v = whole(rng);
+        if (kind(rng) == 1) v = (whole(rng) + 0.5) / 100.0; // a half at the second decimal
+        if (kind(rng) == 2) v = static_cast<float>(v);       // the single-precision values of the lists
+        for (const char *p : patterns) {
+            SCOPED_TRACE(std::string(p) + " " + literalPattern(v, "0.0000000000000000"));
+            ASSERT_EQ(FormatPattern(v, p), literalPattern(v, p));
+        }
     }
 }
 

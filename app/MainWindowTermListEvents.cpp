@@ -1,0 +1,184 @@
+// The main window's term-list events: header clicks sort a list; a row click lists the
+// term's tweets (over all intervals from a corpus list, in the selected interval from an
+// interval list) and, for words, marks the word in the interval table lens and moves the word
+// map to it; double-clicks open a link or the Related Words window; the right button on the
+// user list offers to copy the selected names.
+#include "app/MainWindow.h"
+#include "app/RelatedTerms.h"
+#include "app/SortedTreeList.h"
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "platform/UiHost.h"
+#include "views/PointMap2D.h"
+#include "views/TableLens.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <optional>
+
+namespace quillmap {
+
+namespace {
+
+// The term of the list's selected row; empty when no row is selected.
+std::optional<std::string> selectedTerm(QTreeWidget *list) {
+    if (QTreeWidgetItem *row = SortedTreeList::Of(list)->SelectedRow()) return SortedTreeList::RowTerm(row);
+    return std::nullopt;
+}
+
+// The term's number in the model's own index: -1 when the index does not hold it or there
+// is no model yet.
+int32_t termIndex(const std::shared_ptr<TextStream> &model, const std::string &term) {
+    return model && model->TDM ? model->TDM->TermIndex(term) : -1;
+}
+
+constexpr float kWordZoomPercent = 400.0f;
+
+} // namespace
+
+void MainWindow::TermList_ColumnClick(QTreeWidget *list, int ColumnHeader) {
+    SortedTreeList::Of(list)->SortByHeader(ColumnHeader);
+}
+
+// Marks accumulate: each word clicked joins the words already marked. The table lens then
+// shows only its marked rows; the "Show Selected Terms Only" check mark stays as it was.
+void MainWindow::AllWords_Click() {
+    const std::optional<std::string> term = selectedTerm(AllWords);
+    if (!term || !TS) return;
+    const int32_t i = termIndex(TS, *term);
+    TIFMView->SetRowMarked(i, true);
+    TIFMView->SetFilterRows(true);
+    ShowWordTweets(i, 1, TS->IntervalCount());
+    // The word map shows the current word index only once it has been rebuilt for it. The
+    // zoom reports no view change, so the other maps are not recoloured.
+    if (!WordMapPending && TermSimVis) {
+        TermSimVis->ZoomTo(i - 1, kWordZoomPercent);
+        TermSimVis->SelectedNode(i - 1);
+    }
+}
+
+void MainWindow::AllTags_Click() {
+    const std::optional<std::string> term = selectedTerm(AllTags);
+    if (!term || !TAGTS) return;
+    ShowTagTweets(termIndex(TAGTS, *term), 1, TAGTS->IntervalCount());
+}
+
+void MainWindow::AllLinks_Click() {
+    const std::optional<std::string> term = selectedTerm(AllLinks);
+    if (!term || !LINKTS) return;
+    ShowLinkTweets(termIndex(LINKTS, *term), 1, LINKTS->IntervalCount());
+    TweetView->sortByColumn(0, Qt::AscendingOrder);
+}
+
+void MainWindow::AllMentions_Click() {
+    const std::optional<std::string> term = selectedTerm(AllMentions);
+    if (!term || !MENTS) return;
+    ShowMentionTweets(termIndex(MENTS, *term), 1, MENTS->IntervalCount());
+}
+
+void MainWindow::AllUsers_Click() {
+    const std::optional<std::string> term = selectedTerm(AllUsers);
+    if (!term || !USETS) return;
+    ShowUserTweets(termIndex(USETS, *term), 1, USETS->IntervalCount());
+}
+
+// The selection raises no click in the corpus list.
+void MainWindow::ShowInCorpusList(int tab, QTreeWidget *corpusList, const std::string &term) {
+    TermLists->setCurrentIndex(tab);
+    SortedTreeList *list = SortedTreeList::Of(corpusList);
+    if (QTreeWidgetItem *row = list->FindRow(term)) list->SelectRow(row);
+}
+
+// A word the model's index does not hold (the list was filled from an earlier model) is
+// refused with a message; every other step needs the word's number.
+void MainWindow::IntWords_Click() {
+    const std::optional<std::string> term = selectedTerm(IntWords);
+    if (!term) return;
+    const int32_t i = termIndex(TS, *term);
+    if (i < 1) {
+        prompter_.Message(BoxStyle::OkCritical, QStringLiteral("Error"), QStringLiteral("Couldn't locate term in index"));
+        return;
+    }
+    ShowWordTweets(i, SelectedInterval, SelectedInterval);
+    ShowInCorpusList(0, AllWords, *term);
+    TIFMView->SetRowMarked(i, true);
+    TIFMView->SetFilterRows(true);
+    mFilterRows->setChecked(true);
+}
+
+void MainWindow::IntTags_Click() {
+    const std::optional<std::string> term = selectedTerm(IntTags);
+    if (!term) return;
+    ShowTagTweets(termIndex(TAGTS, *term), SelectedInterval, SelectedInterval);
+    ShowInCorpusList(1, AllTags, *term);
+}
+
+void MainWindow::IntLinks_Click() {
+    const std::optional<std::string> term = selectedTerm(IntLinks);
+    if (!term) return;
+    ShowLinkTweets(termIndex(LINKTS, *term), SelectedInterval, SelectedInterval);
+    ShowInCorpusList(2, AllLinks, *term);
+}
+
+void MainWindow::IntMentions_Click() {
+    const std::optional<std::string> term = selectedTerm(IntMentions);
+    if (!term) return;
+    ShowMentionTweets(termIndex(MENTS, *term), SelectedInterval, SelectedInterval);
+    ShowInCorpusList(3, AllMentions, *term);
+}
+
+void MainWindow::IntUsers_Click() {
+    const std::optional<std::string> term = selectedTerm(IntUsers);
+    if (!term) return;
+    ShowUserTweets(termIndex(USETS, *term), SelectedInterval, SelectedInterval);
+    ShowInCorpusList(4, AllUsers, *term);
+}
+
+void MainWindow::AllLinks_DblClick() { OpenSelectedLink(AllLinks); }
+
+void MainWindow::IntLinks_DblClick() { OpenSelectedLink(IntLinks); }
+
+// Handed to the system's default handler as one argument, never through a shell; the
+// click that started the double-click has already listed the link's tweets.
+void MainWindow::OpenSelectedLink(QTreeWidget *list) {
+    const std::optional<std::string> term = selectedTerm(list);
+    if (!term) return;
+    const size_t blank = term->find(' ');
+    const std::string link = blank == std::string::npos ? *term : term->substr(blank + 1);
+    if (link.empty()) return;
+    prompter_.OpenLink(DisplayText(link));
+}
+
+// The Related Words window for the word, shown without blocking this window; it is made
+// again after the user has closed it.
+void MainWindow::AllWords_DblClick() {
+    const std::optional<std::string> term = selectedTerm(AllWords);
+    if (!term) return;
+    if (!relatedTerms_)
+        relatedTerms_ = new RelatedTerms(AllWords, [this] { return std::shared_ptr<const TextStream>(TS); }, this);
+    relatedTerms_->ShowRelatedTerms(TS, *term);
+    relatedTerms_->show();
+    relatedTerms_->raise();
+    relatedTerms_->activateWindow();
+}
+
+void MainWindow::AllUsers_MouseUp(int16_t Button, int16_t, float x, float y) {
+    if (Button != 2) return;
+    mUsers->popup(AllUsers->viewport()->mapToGlobal(QPointF(x, y).toPoint()));
+}
+
+// The names of the selected rows in list order, each followed by CR LF; with none selected
+// the clipboard gets an empty text.
+void MainWindow::mCopySelectedUsers_Click() {
+    QString names;
+    for (int r = 0, n = AllUsers->topLevelItemCount(); r < n; ++r) {
+        const QTreeWidgetItem *row = AllUsers->topLevelItem(r);
+        if (row->isSelected()) names += row->text(0) + QStringLiteral("\r\n");
+    }
+    prompter_.SetClipboardText(names);
+}
+
+} // namespace quillmap

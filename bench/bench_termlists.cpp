@@ -1,0 +1,122 @@
+// The term statistics lists of the main window, offscreen, on a generated corpus of 200,000
+// tweets indexed with "Min DF" 1 (some 20,000 words): the five corpus lists filled after a
+// build, and the five interval lists of one interval.
+#include "BenchCorpus.h"
+#include "QtBenchMain.h"
+
+#include "app/MainWindow.h"
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace quillmap {
+
+// Reaches the window's list fillers.
+class TermListsPeer {
+public:
+    static void FillCorpus(MainWindow &window) { window.FillCorpusTermLists(); }
+    static void FillInterval(MainWindow &window, int32_t interval) {
+        window.SelectedInterval = interval;
+        window.FillIntervalTermLists();
+    }
+};
+
+} // namespace quillmap
+
+using namespace quillmap;
+
+namespace {
+
+constexpr size_t kTweets = 200000;
+
+// OK to every question (the large-interval one included), No to the short-link question.
+class QuietPrompter : public Prompter {
+public:
+    Answer Message(BoxStyle style, const QString &, const QString &) override {
+        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
+    }
+    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    void OpenLink(const QString &) override {}
+    void SetClipboardText(const QString &) override {}
+    void SetClipboardImage(const QImage &) override {}
+};
+
+QString programFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return QString::fromStdString((exe.parent_path().parent_path() / "bin").string());
+}
+
+struct BuiltWindow {
+    QuietPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+
+    BuiltWindow() {
+        window = std::make_unique<MainWindow>(prompter, QString());
+        window->SetProgramFolder(programFolder());
+        window->Start();
+        Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
+        Button("LoadCorpus")->click();
+        Box("DF(0)")->setText(QStringLiteral("1"));
+        Button("DoIndex")->click();
+        Box("IntervalLen")->setText(QStringLiteral("24"));
+        Button("BuildModels")->click();
+    }
+    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QPushButton *Button(const char *name) const {
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    bool Built() const { return window->TS && window->TS->TDM && window->USETS; }
+};
+
+std::unique_ptr<BuiltWindow> theWindow;
+
+BuiltWindow &built() {
+    if (!theWindow) theWindow = std::make_unique<BuiltWindow>();
+    return *theWindow;
+}
+
+void BM_FillCorpusTermLists(benchmark::State &state) {
+    BuiltWindow &w = built();
+    if (!w.Built()) {
+        state.SkipWithError("models not built");
+        return;
+    }
+    for (auto _ : state) TermListsPeer::FillCorpus(*w.window);
+    state.counters["words"] = w.window->TS->TDM->TermCount();
+    state.counters["users"] = w.window->USETS->TDM->TermCount();
+}
+BENCHMARK(BM_FillCorpusTermLists)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The interval with the most tweets.
+void BM_FillIntervalTermLists(benchmark::State &state) {
+    BuiltWindow &w = built();
+    if (!w.Built()) {
+        state.SkipWithError("models not built");
+        return;
+    }
+    const TextStream &ts = *w.window->TS;
+    int32_t fullest = 1;
+    for (int32_t i = 1; i <= ts.IntervalCount(); ++i)
+        if (ts.IntervalDocCount(i) > ts.IntervalDocCount(fullest)) fullest = i;
+    for (auto _ : state) TermListsPeer::FillInterval(*w.window, fullest);
+    state.counters["tweets"] = ts.IntervalDocCount(fullest);
+    state.counters["words_in_interval"] = ts.TIFM->Vector(fullest)->NZElementCount();
+}
+BENCHMARK(BM_FillIntervalTermLists)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return bench::RunQtBenchmarks(argc, argv, [] {
+        theWindow.reset();
+        return 0;
+    });
+}
