@@ -40,9 +40,9 @@ class QTreeWidgetItem;
 namespace quillmap {
 class PictureBox;
 class PointMap2D;
-class RelatedTerms;
 class Spatial;
 class ProximityMatrix;
+class RelatedTerms;
 class TableLens;
 class TermDocumentMatrix;
 class TextStream;
@@ -124,14 +124,6 @@ public:
     bool wordMapPending() const { return WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
-    // The interval, tweet and word maps; null before Start.
-    PointMap2D *intervalMap() const { return ISVis.get(); }
-    PointMap2D *tweetMap() const { return TweetSimVis.get(); }
-    PointMap2D *wordMap() const { return TermSimVis.get(); }
-    // The interval under the pointer on the time line and the selected interval; 0 for none.
-    int32_t hoverInterval() const { return HoverInterval; }
-    int32_t selectedInterval() const { return SelectedInterval; }
-
     // The least time between two turns of the message loop that the window's long work
     // gives (25 ms unless set); 0 turns it at every yield.
     void SetYieldInterval(int milliseconds) { corpusHost_.SetInterval(milliseconds); }
@@ -140,6 +132,12 @@ public:
     // 8 and 9 the row's position in the selected interval (the tweet-map node of that row);
     // layout-7 rows, and rows listed while no interval is selected, carry none.
     static constexpr int TweetRowTagRole = Qt::UserRole;
+    // The interval, tweet and word maps; null before Start.
+    PointMap2D *intervalMap() const { return ISVis.get(); }
+    PointMap2D *tweetMap() const { return TweetSimVis.get(); }
+    PointMap2D *wordMap() const { return TermSimVis.get(); }
+    int32_t selectedInterval() const { return SelectedInterval; }
+    int32_t hoverInterval() const { return HoverInterval; }
 
     // Menus and sliders (MainWindowMenus.cpp): the choices the menus store.
     int16_t sentimentAverage() const { return SentimentAverage; }
@@ -295,6 +293,35 @@ private:
     // Adds the tweet-list row of corpus row d.
     void AddTweetViewRow(int32_t d);
 
+    // Tweet list handlers and helpers (MainWindowTweetList.cpp).
+    friend class testing::TweetListAccess; // the tweet-list tests call the fillers directly
+    // The row a filler or AddTweetViewRow lists for corpus row d; `first` is the first row of
+    // SelectedInterval, empty when no interval of TS is selected (no position, no tag).
+    QTreeWidgetItem *NewTweetViewRow(int32_t d, std::optional<int32_t> first) const;
+    std::optional<int32_t> SelectedIntervalFirstRow() const;
+    // Empties the list and lists the rows of `model` from FromInterval to ToInterval that hold
+    // term TermIndex of the model's index (every row when TermIndex is empty): their count and
+    // the start and end of the range, for the summary.
+    struct TweetListing {
+        int32_t count = 0;
+        std::string start, end;
+    };
+    TweetListing ListTweets(const TextStream *model, std::optional<int32_t> TermIndex, int32_t FromInterval,
+                            int32_t ToInterval);
+    void TweetView_ColumnClick(int column);
+    // A press on a header section, before the header's own handling of the click.
+    void TweetView_HeaderPressed(int column);
+    // The list's sort order when a header section was last pressed.
+    std::optional<Qt::SortOrder> tweetSortAtPress_;
+    void TweetView_MouseUp(int16_t Button, int16_t Shift, float x, float y);
+    void FindTerm_Click(int16_t Index);
+    void FindTermStr_Click();
+    void FindTermStr_KeyPress(int16_t KeyAscii);
+    void mFollURL_Click();
+    // The mouse-button hooks of the tweet list (the pop-up menu) and the search box (a click
+    // empties it).
+    void ConnectTweetListMouse();
+
     // Menus and sliders (MainWindowMenus.cpp).
     void mSentiAvg_Click(int16_t Index);
     void mTVRedraw_Click();
@@ -341,35 +368,6 @@ private:
     // The lens raises its hover with the hovered column first and the row second, so Row
     // holds the column (the interval) and Column the row.
     void TIFMView_CellMouseOver(int32_t Row, int32_t Column);
-
-    // Tweet list handlers and helpers (MainWindowTweetList.cpp).
-    friend class testing::TweetListAccess; // the tweet-list tests call the fillers directly
-    // The row a filler or AddTweetViewRow lists for corpus row d; `first` is the first row of
-    // SelectedInterval, empty when no interval of TS is selected (no position, no tag).
-    QTreeWidgetItem *NewTweetViewRow(int32_t d, std::optional<int32_t> first) const;
-    std::optional<int32_t> SelectedIntervalFirstRow() const;
-    // Empties the list and lists the rows of `model` from FromInterval to ToInterval that hold
-    // term TermIndex of the model's index (every row when TermIndex is empty): their count and
-    // the start and end of the range, for the summary.
-    struct TweetListing {
-        int32_t count = 0;
-        std::string start, end;
-    };
-    TweetListing ListTweets(const TextStream *model, std::optional<int32_t> TermIndex, int32_t FromInterval,
-                            int32_t ToInterval);
-    void TweetView_ColumnClick(int column);
-    // A press on a header section, before the header's own handling of the click.
-    void TweetView_HeaderPressed(int column);
-    // The list's sort order when a header section was last pressed.
-    std::optional<Qt::SortOrder> tweetSortAtPress_;
-    void TweetView_MouseUp(int16_t Button, int16_t Shift, float x, float y);
-    void FindTerm_Click(int16_t Index);
-    void FindTermStr_Click();
-    void FindTermStr_KeyPress(int16_t KeyAscii);
-    void mFollURL_Click();
-    // The mouse-button hooks of the tweet list (the pop-up menu) and the search box (a click
-    // empties it).
-    void ConnectTweetListMouse();
 
     // Document viewer (MainWindowDocumentViewer.cpp).
     void DocViewIndex_Change();

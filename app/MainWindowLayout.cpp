@@ -553,9 +553,6 @@ void MainWindow::ConnectHandlers() {
     connect(mTIZBurst, &QAction::triggered, this, &MainWindow::mTIZBurst_Click);
     connect(TDMViewCols, &QSlider::valueChanged, this, &MainWindow::TDMViewCols_Change);
     connect(TermLabelThresh, &QSlider::actionTriggered, this, &MainWindow::TermLabelThresh_Scroll);
-    connect(MainTabs, &QTabWidget::currentChanged, this, &MainWindow::MainTabs_Click);
-    for (int16_t i = 0; i < 2; ++i) connect(FeatureType[i], &QRadioButton::clicked, this, [this, i] { FeatureType_Click(i); });
-    for (int16_t i = 0; i < 2; ++i) connect(AdjTermNodeSz[i], &QPushButton::clicked, this, [this, i] { AdjTermNodeSz_Click(i); });
     connect(Chart, &PictureBox::MouseMove, this, [this](int b, int s, float x, float y) {
         Chart_MouseMove(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y);
     });
@@ -568,6 +565,9 @@ void MainWindow::ConnectHandlers() {
     connect(FindTermStr, &QLineEdit::returnPressed, this, [this] { FindTermStr_KeyPress(13); });
     connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
     ConnectTweetListMouse();
+    connect(MainTabs, &QTabWidget::currentChanged, this, &MainWindow::MainTabs_Click);
+    for (int16_t i = 0; i < 2; ++i) connect(FeatureType[i], &QRadioButton::clicked, this, [this, i] { FeatureType_Click(i); });
+    for (int16_t i = 0; i < 2; ++i) connect(AdjTermNodeSz[i], &QPushButton::clicked, this, [this, i] { AdjTermNodeSz_Click(i); });
     // Term lists: header clicks of all ten, row clicks, double-clicks, the user list's pop-up.
     for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers, IntWords, IntTags, IntLinks, IntMentions, IntUsers})
         connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this, [this, list](int c) { TermList_ColumnClick(list, c); });

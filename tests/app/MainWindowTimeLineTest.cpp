@@ -5,9 +5,11 @@
 #include "engine/TextStream.h"
 #include "platform/PictureBox.h"
 #include "tests/app/MainWindowTestSupport.h"
+#include "views/PointMap2D.h"
 #include "views/TableLens.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -236,7 +238,7 @@ TEST_F(TimeLineTest, BarsNoveltyAndEventMarksAsDrawn) {
 }
 
 // Over an interval: its hover box, the selection box (left of interval 1 before the first
-// selection), the details and the event text as tool tip. Within one interval nothing is
+// selection), the details, the event text as tool tip and the interval map's hovered node. Within one interval nothing is
 // redrawn; X = 0 and a pointer over no interval of the model pick nothing.
 TEST_F(TimeLineTest, HoverFramesTheIntervalAndWritesItsDetails) {
     Road(true);
@@ -245,6 +247,7 @@ TEST_F(TimeLineTest, HoverFramesTheIntervalAndWritesItsDetails) {
 
     MoveTo(2.5);
     EXPECT_EQ(W().hoverInterval(), 2);
+    EXPECT_EQ(W().intervalMap()->HoverNode(), 1);
     EXPECT_EQ(ShownAt(BoxEdge(2)), hoverGrey);
     EXPECT_EQ(ShownAt(BoxEdge(0)), purple); // SelectedInterval 0
     EXPECT_EQ(colourAt(chart->Image(), BoxEdge(2)), white); // the boxes are not in the picture
@@ -296,10 +299,12 @@ TEST_F(TimeLineTest, HoverFramesTheIntervalAndWritesItsDetails) {
     CallMove(12);
     EXPECT_EQ(W().hoverInterval(), 0);
     EXPECT_EQ(Details(), "");
+    EXPECT_EQ(W().intervalMap()->HoverNode(), -1);
 }
 
 // A click selects the hovered interval: SelectedInterval, the table lens's cursor column,
-// one black box and the interval's tweets in the tweet list. A click with no interval hovered, or while a build runs, does nothing;
+// the interval map's selected node, one black box, the interval's tweets in the list and its
+// terms in the interval lists. A click with no interval hovered, or while a build runs, does nothing;
 // both numbers survive a rebuild, and a click on an interval the new model lacks selects
 // nothing.
 TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
@@ -314,6 +319,7 @@ TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
     EXPECT_EQ(W().selectedInterval(), 3);
     EXPECT_EQ(Lens().CursorColumn(), 3);
     EXPECT_EQ(Lens().CursorRow(), cursorRow); // row 0 leaves the cursor's row
+    EXPECT_EQ(W().intervalMap()->SelectedNode(), 2);
     EXPECT_EQ(ShownAt(BoxEdge(3)), black);
     EXPECT_EQ(ShownAt(BoxEdge(0)), colourAt(chart->Image(), BoxEdge(0))); // no purple box any more
     EXPECT_EQ(colourAt(chart->Image(), BoxEdge(3)), white);
@@ -325,6 +331,9 @@ TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
     EXPECT_EQ(Find<QTreeWidget>("TweetView")->topLevelItemCount(), 3);
     EXPECT_EQ(Find<QLabel>("TweetViewSummary")->text().toStdString(),
               "SHOWING THE 3 TWEETS FROM: 01/05/2011 TO: 01/05/2011 06:00:00");
+    // ... and the interval lists its terms: coffee, market and news.
+    EXPECT_EQ(Find<QGroupBox>("IntervalTerms_Frame")->title(), "Interval #1 Term Statistics");
+    EXPECT_EQ(Find<QTreeWidget>("IntWords")->topLevelItemCount(), 3);
     MoveTo(3.5);
     ClickAt(3.5);
     EXPECT_EQ(Find<QTreeWidget>("TweetView")->topLevelItemCount(), 1);
@@ -356,6 +365,24 @@ TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
     ClickAt(5.5);
     EXPECT_EQ(W().selectedInterval(), 5);
     EXPECT_EQ(Lens().CursorColumn(), 5);
+}
+
+// The interval table lens reaches the time line: a hover over a cell hovers its column's
+// interval, a click selects it.
+TEST_F(TimeLineTest, TheIntervalTableLensReachesTheTimeLine) {
+    Road();
+    auto *lensBox = Find<PictureBox>("TIFMViewContainer");
+    const QPoint cell = lensBox->ToPixel(4.5, 1.5); // row 1, column 4
+    QMouseEvent move(QEvent::MouseMove, QPointF(cell), lensBox->mapToGlobal(QPointF(cell)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lensBox, &move);
+    EXPECT_EQ(W().hoverInterval(), 4);
+    EXPECT_EQ(Details().left(16), "1 docs @ INT #4 ");
+    EXPECT_EQ(ShownAt(BoxEdge(4)), hoverGrey);
+    QTest::mouseClick(lensBox, Qt::LeftButton, {}, lensBox->ToPixel(6.5, 1.5));
+    EXPECT_EQ(W().selectedInterval(), 6);
+    EXPECT_EQ(Lens().CursorColumn(), 6);
+    EXPECT_EQ(ShownAt(BoxEdge(6)), black);
 }
 
 // Before any model: the pointer picks nothing, a click selects nothing and a double-click
