@@ -19,8 +19,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
-#include <QTest>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <string>
