@@ -139,6 +139,10 @@ public:
     int32_t selectedInterval() const { return SelectedInterval; }
     int32_t hoverInterval() const { return HoverInterval; }
 
+    // Menus and sliders (MainWindowMenus.cpp): the choices the menus store.
+    int16_t sentimentAverage() const { return SentimentAverage; }
+    int32_t burstMeasure() const { return BurstMeasure; }
+
 protected:
     // Loads the corpus named in CorpusFilePath; true when the load completed.
     virtual bool LoadCorpus_Click();
@@ -317,6 +321,20 @@ private:
     // The mouse-button hooks of the tweet list (the pop-up menu) and the search box (a click
     // empties it).
     void ConnectTweetListMouse();
+
+    // Menus and sliders (MainWindowMenus.cpp).
+    void mSentiAvg_Click(int16_t Index);
+    void mTVRedraw_Click();
+    // Reads the item's check mark as the filter's state and turns both the other way; the
+    // connection gives the item back the mark it had before Qt ticked it.
+    void mFilterRows_Click();
+    void mTIVCell_Click(int16_t Index);
+    void mRatioBurst_Click();
+    void mTemporalBurst_Click();
+    void mTIZBurst_Click();
+    void TDMViewCols_Change();
+    // Reads the thumb's position, which a user's move has set before the value follows.
+    void TermLabelThresh_Scroll();
 
     // Cluster maps (MainWindowMaps.cpp).
     // Makes the three maps on their picture boxes and connects their events and those of

@@ -540,6 +540,19 @@ void MainWindow::ConnectHandlers() {
     connect(ShowExpPan, &QPushButton::clicked, this, &MainWindow::ShowExpPan_Click);
     connect(GetTL, &QPushButton::clicked, this, &MainWindow::GetTL_Click);
     connect(BuildModels, &QPushButton::clicked, this, &MainWindow::BuildModels_Click);
+    // Menus and sliders. Qt ticks a checkable item before its handler runs: "Show Selected
+    // Terms Only" gets its old mark back first, since its handler reads the mark it had.
+    for (int16_t i = 0; i < 3; ++i)
+        connect(mSentiAvg[i], &QAction::triggered, this, [this, i] { mSentiAvg_Click(i); });
+    connect(mTVRedraw, &QAction::triggered, this, &MainWindow::mTVRedraw_Click);
+    connect(mFilterRows, &QAction::triggered, this,
+            [this](bool ticked) { mFilterRows->setChecked(!ticked); mFilterRows_Click(); });
+    for (int16_t i = 0; i < 5; ++i) connect(mTIVCell[i], &QAction::triggered, this, [this, i] { mTIVCell_Click(i); });
+    connect(mRatioBurst, &QAction::triggered, this, &MainWindow::mRatioBurst_Click);
+    connect(mTemporalBurst, &QAction::triggered, this, &MainWindow::mTemporalBurst_Click);
+    connect(mTIZBurst, &QAction::triggered, this, &MainWindow::mTIZBurst_Click);
+    connect(TDMViewCols, &QSlider::valueChanged, this, &MainWindow::TDMViewCols_Change);
+    connect(TermLabelThresh, &QSlider::actionTriggered, this, &MainWindow::TermLabelThresh_Scroll);
     connect(Chart, &PictureBox::MouseMove, this, [this](int b, int s, float x, float y) {
         Chart_MouseMove(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y);
     });

@@ -58,7 +58,8 @@ void yieldToLoop() { QCoreApplication::processEvents(); }
 
 // Chain steps 3 to 5: the similarities of a square dense copy (-1 where no value) become
 // distances, of which the minimum spanning tree is kept. The dense copy is released as soon
-// as the proximity matrix holds its values.
+// as the proximity matrix holds its values. The steps over the whole N x N table (a third
+// of a second each for some 13,000 words) yield between them.
 ProximityMatrix spanningTree(std::vector<std::vector<float>> dense, int32_t nodes, int32_t matrixType, Host &host) {
     ProximityMatrix network;
     try {
@@ -67,7 +68,9 @@ ProximityMatrix spanningTree(std::vector<std::vector<float>> dense, int32_t node
         network.InitMatrix(std::max(nodes, 0), matrixType); // a copy short of N x N links nothing
     }
     std::vector<std::vector<float>>().swap(dense);
+    host.Yield();
     network.Sim2Dis();
+    host.Yield();
     int32_t start = -1;
     return network.Transform2MST(start, host);
 }
@@ -78,6 +81,7 @@ ProximityMatrix spanningTreeOf(SparseMatrixSingle &similarity, int32_t matrixTyp
     std::vector<std::vector<float>> dense = similarity.GetDenseMatrix();
     const int32_t nodes = similarity.ColCount();
     if (release) similarity.Reset();
+    host.Yield();
     return spanningTree(std::move(dense), nodes, matrixType, host);
 }
 
@@ -256,9 +260,12 @@ void MainWindow::BuildWordMap(int16_t Level) {
         s.SetMatrix(*TS->TIFM);
     }
     if (!index) return;
+    corpusHost_.Yield();
     s.Transpose();
+    corpusHost_.Yield();
     s = s.GetSimilarityMatrix(s, kCosine, corpusHost_);
     s.MakeSymmetric(true);
+    corpusHost_.Yield();
 
     const int32_t nodes = s.ColCount();
     ProximityMatrix tree = spanningTreeOf(s, kTermSimilarity, corpusHost_, true);

@@ -1,0 +1,177 @@
+// The cluster maps of the main window, offscreen, on the generated million-tweet corpus in
+// one-hour intervals: the first opening of the "Cluster Explorer" tab after indexing and
+// building (the interval map and the same-tweet word map, laid out by the real sfdp), the
+// tweet map of the fullest interval, and the recolouring after a view change of the word
+// map, each timed with the longest gap between two turns of the message loop.
+#include "BenchCorpus.h"
+#include "LoopProbe.h"
+#include "QtBenchMain.h"
+
+#include "app/MainWindow.h"
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "views/PointMap2D.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace quillmap;
+
+namespace {
+
+constexpr size_t kTweets = 1000000;
+
+// No to the short-link question, OK to everything else; layout failures are counted.
+class MapPrompter : public Prompter {
+public:
+    int failures = 0;
+    Answer Message(BoxStyle style, const QString &title, const QString &text) override {
+        if (text.startsWith(QStringLiteral("Graph layout failed")) || title == QStringLiteral("Graph layout failed"))
+            ++failures;
+        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
+    }
+    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    void OpenLink(const QString &) override {}
+    void SetClipboardText(const QString &) override {}
+    void SetClipboardImage(const QImage &) override {}
+};
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+QString programFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return QString::fromStdString((exe.parent_path().parent_path() / "bin").string());
+}
+
+// Loaded once for the whole run; every iteration indexes and builds anew (not timed).
+struct MapWindow {
+    MapPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+
+    MapWindow() {
+        window = std::make_unique<MainWindow>(prompter, QString());
+        window->SetProgramFolder(programFolder());
+        window->Start();
+        Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
+        Button("LoadCorpus")->click();
+        Box("IntervalLen")->setText(QStringLiteral("1"));
+        Box("GraphVisPath")->setText(QStringLiteral("/usr/bin"));
+    }
+    void IndexAndBuild(int minDF) {
+        window->findChild<QTabWidget *>(QStringLiteral("MainTabs"))->setCurrentIndex(1);
+        Box("DF(0)")->setText(QString::number(minDF));
+        Button("DoIndex")->click();
+        Button("BuildModels")->click();
+    }
+    void OpenClusterTab() { window->findChild<QTabWidget *>(QStringLiteral("MainTabs"))->setCurrentIndex(2); }
+    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QPushButton *Button(const char *name) const {
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+};
+
+std::unique_ptr<MapWindow> theWindow;
+
+MapWindow &loaded() {
+    if (!theWindow) theWindow = std::make_unique<MapWindow>();
+    return *theWindow;
+}
+
+struct Gaps {
+    double maxGap = 0, seconds = 0;
+    void Report(benchmark::State &state) const {
+        state.counters["slowest_run_s"] = seconds;
+        state.counters["max_gap_ms"] = maxGap;
+        state.counters["peak_MB"] = peakMegabytes();
+    }
+};
+
+template <typename F> void timed(bench::LoopProbe &probe, Gaps &gaps, F &&run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    probe.Start();
+    run();
+    probe.Stop();
+    gaps.seconds = std::max(gaps.seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    gaps.maxGap = std::max(gaps.maxGap, probe.MaxGapMs());
+}
+
+// The first opening after an indexing and a build: the interval map, then the word map.
+// Argument: the word index's "Min DF" (the word map's node count follows from it).
+void BM_OpenClusterTab(benchmark::State &state) {
+    MapWindow &w = loaded();
+    if (w.window->Corpus.DocumentCount() != static_cast<int32_t>(kTweets)) {
+        state.SkipWithError("corpus not loaded");
+        return;
+    }
+    bench::LoopProbe probe(10, 200);
+    Gaps gaps;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.IndexAndBuild(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        const int failures = w.prompter.failures;
+        timed(probe, gaps, [&] { w.OpenClusterTab(); });
+        if (w.prompter.failures != failures) state.SkipWithError("a layout failed");
+    }
+    gaps.Report(state);
+    state.counters["word_nodes"] = w.window->wordMap()->NodeCount();
+    state.counters["interval_nodes"] = w.window->intervalMap()->NodeCount();
+}
+BENCHMARK(BM_OpenClusterTab)->Arg(100)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A click on the interval-map node of the fullest interval: the tweet map of its tweets,
+// then the recolouring.
+void BM_TweetMapOfTheFullestInterval(benchmark::State &state) {
+    MapWindow &w = loaded();
+    const TextStream *ts = w.window->TS.get();
+    if (!ts || !w.window->intervalMap()->IsSet()) {
+        state.SkipWithError("no interval map");
+        return;
+    }
+    int32_t fullest = 1;
+    for (int32_t i = 1; i <= ts->IntervalCount(); ++i)
+        if (ts->IntervalDocCount(i) > ts->IntervalDocCount(fullest)) fullest = i;
+    bench::LoopProbe probe(10, 200);
+    Gaps gaps;
+    for (auto _ : state) timed(probe, gaps, [&] { emit w.window->intervalMap()->OnNodeClick(fullest - 1); });
+    gaps.Report(state);
+    state.counters["tweet_nodes"] = w.window->tweetMap()->NodeCount();
+}
+BENCHMARK(BM_TweetMapOfTheFullestInterval)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A view change of the word map (a reset to the whole map): the interval and tweet maps
+// recoloured by every word in view.
+void BM_RecolourAfterAWordMapViewChange(benchmark::State &state) {
+    MapWindow &w = loaded();
+    if (!w.window->wordMap()->IsSet() || !w.window->tweetMap()->IsSet()) {
+        state.SkipWithError("no word or tweet map");
+        return;
+    }
+    for (auto _ : state) w.window->wordMap()->Map_DblClick();
+    state.counters["word_nodes"] = w.window->wordMap()->NodeCount();
+    state.counters["tweet_nodes"] = w.window->tweetMap()->NodeCount();
+}
+BENCHMARK(BM_RecolourAfterAWordMapViewChange)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return bench::RunQtBenchmarks(argc, argv, [] {
+        theWindow.reset();
+        return 0;
+    });
+}
