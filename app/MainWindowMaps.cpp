@@ -49,7 +49,6 @@ constexpr int16_t kTopCluster = 9;
 
 const QString kWordMapCaption = QStringLiteral("Computing word cluster visualization...");
 const QString kIntervalMapCaption = QStringLiteral("Computing interval cluster visualization...");
-const QString kPositionColumn = QStringLiteral("CorpIdx");
 
 QString number(long long value) { return QString::fromStdString(FormatInt(value)); }
 
@@ -494,18 +493,18 @@ void MainWindow::TweetSimVis_OnNewNodeOver(int32_t Node) {
         DisplayText(Corpus.Text(tweetMapFirstRow_ + Node, Corpus.ContentField())));
 }
 
-// The node's tweet is found by its position tag (layouts 8 and 9), counted from the first
-// row of the selected interval; rows of layout 7 carry no tag, so nothing is selected then.
+// The node's tweet is the row tagged with its position in the selected interval (the node's
+// own number while the tweet map shows the selected interval). Rows of layout 7 carry no
+// tag, so nothing is selected then.
 void MainWindow::TweetSimVis_OnNodeClick(int32_t Node) {
     if (Node < 0 || !TS) return;
     if (TweetView->topLevelItemCount() != TS->IntervalDocCount(SelectedInterval)) ShowIntervalTweets();
-    const int tagColumn = TweetView->columnCount() - 1;
-    if (tagColumn > 0 && TweetView->headerItem()->text(tagColumn) == kPositionColumn) {
-        const QString tag = number(static_cast<long long>(tweetMapFirstRow_) + Node -
-                                   TS->FirstDocumentIndex(SelectedInterval));
+    if (const std::optional<int32_t> first = SelectedIntervalFirstRow()) {
+        const QString tag = number(static_cast<long long>(tweetMapFirstRow_) + Node - *first);
         for (int i = 0; i < TweetView->topLevelItemCount(); ++i) {
             QTreeWidgetItem *row = TweetView->topLevelItem(i);
-            if (row->text(tagColumn) != tag) continue;
+            const QVariant rowTag = row->data(0, TweetRowTagRole);
+            if (!rowTag.isValid() || rowTag.toString() != tag) continue;
             TweetView->clearSelection();
             TweetView->setCurrentItem(row);
             row->setSelected(true);
