@@ -49,15 +49,14 @@ constexpr int16_t kTopCluster = 9;
 
 const QString kWordMapCaption = QStringLiteral("Computing word cluster visualization...");
 const QString kIntervalMapCaption = QStringLiteral("Computing interval cluster visualization...");
-const QString kPositionColumn = QStringLiteral("CorpIdx");
 
 QString number(long long value) { return QString::fromStdString(FormatInt(value)); }
 
 // The handler's own turn of the message loop, so that a new caption shows before a build.
 void yieldToLoop() { QCoreApplication::processEvents(); }
 
-// Chain steps 3 to 5: the similarities of a square dense copy (-1 where no value) become
-// distances, of which the minimum spanning tree is kept. The dense copy is released as soon
+// The middle of the build chain: the similarities of a square dense copy (-1 where no
+// value) become distances, of which the minimum spanning tree is kept. The dense copy is released as soon
 // as the proximity matrix holds its values. The steps over the whole N x N table (a third
 // of a second each for some 13,000 words) yield between them.
 ProximityMatrix spanningTree(std::vector<std::vector<float>> dense, int32_t nodes, int32_t matrixType, Host &host) {
@@ -75,8 +74,8 @@ ProximityMatrix spanningTree(std::vector<std::vector<float>> dense, int32_t node
     return network.Transform2MST(start, host);
 }
 
-// Chain step 2 (the dense copy of a square similarity matrix, N its column count), then the
-// tree; with release the sparse matrix is emptied before the proximity matrix is made.
+// The spanning tree of a square similarity matrix through its dense copy (N its column
+// count); with release the sparse matrix is emptied before the proximity matrix is made.
 ProximityMatrix spanningTreeOf(SparseMatrixSingle &similarity, int32_t matrixType, Host &host, bool release) {
     std::vector<std::vector<float>> dense = similarity.GetDenseMatrix();
     const int32_t nodes = similarity.ColCount();
@@ -175,6 +174,7 @@ void MainWindow::CreateMaps() {
 // Moved out in any order, moved back in ascending order of their old indexes, so that each
 // lands where it stood.
 void MainWindow::MoveSharedPanels(QGroupBox *frame) {
+    if (timeLinePanelPlaces_.empty()) return; // before the start-up has found their places
     if (frame == CE_Frame) {
         if (TweetView_Frame->parentWidget() == CE_Frame) return;
         for (const PanelPlace &p : timeLinePanelPlaces_) p.layout->removeWidget(p.panel);
@@ -198,7 +198,7 @@ void MainWindow::MoveSharedPanels(QGroupBox *frame) {
 void MainWindow::MainTabs_Click(int /*PreviousTab*/) {
     const int tab = MainTabs->currentIndex();
     if (tab == kTimeLineTab) MoveSharedPanels(TLE_Frame);
-    if (tab == kClusterTab) {
+    if (tab == kClusterTab && ISVis) {
         if (IntervalMapPending && !OperationRunning()) {
             Operation operation(*this);
             BusyPointer busy;
@@ -225,7 +225,7 @@ void MainWindow::MainTabs_Click(int /*PreviousTab*/) {
 
 // The interval level needs the word model; without one the map stays as it is.
 void MainWindow::FeatureType_Click(int16_t Index) {
-    if (OperationRunning()) return;
+    if (OperationRunning() || !TermSimVis) return;
     if (Index != 0 && !(TS && TS->TDM && TS->TIFM && TS->IntervalCount() >= 1)) {
         FeatureType[0]->setChecked(true);
         prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
@@ -242,6 +242,7 @@ void MainWindow::FeatureType_Click(int16_t Index) {
 }
 
 void MainWindow::AdjTermNodeSz_Click(int16_t Index) {
+    if (!TermSimVis) return;
     const double size = TermSimVis->BaseNodeSize();
     if (Index == 0) TermSimVis->BaseNodeSize(static_cast<float>(size * 0.9));
     else if (Index == 1) TermSimVis->BaseNodeSize(static_cast<float>(size * 1.1));
@@ -494,18 +495,18 @@ void MainWindow::TweetSimVis_OnNewNodeOver(int32_t Node) {
         DisplayText(Corpus.Text(tweetMapFirstRow_ + Node, Corpus.ContentField())));
 }
 
-// The node's tweet is found by its position tag (layouts 8 and 9), counted from the first
-// row of the selected interval; rows of layout 7 carry no tag, so nothing is selected then.
+// The node's tweet is the row tagged with its position in the selected interval (the node's
+// own number while the tweet map shows the selected interval). Rows of layout 7 carry no
+// tag, so nothing is selected then.
 void MainWindow::TweetSimVis_OnNodeClick(int32_t Node) {
     if (Node < 0 || !TS) return;
     if (TweetView->topLevelItemCount() != TS->IntervalDocCount(SelectedInterval)) ShowIntervalTweets();
-    const int tagColumn = TweetView->columnCount() - 1;
-    if (tagColumn > 0 && TweetView->headerItem()->text(tagColumn) == kPositionColumn) {
-        const QString tag = number(static_cast<long long>(tweetMapFirstRow_) + Node -
-                                   TS->FirstDocumentIndex(SelectedInterval));
+    if (const std::optional<int32_t> first = SelectedIntervalFirstRow()) {
+        const QString tag = number(static_cast<long long>(tweetMapFirstRow_) + Node - *first);
         for (int i = 0; i < TweetView->topLevelItemCount(); ++i) {
             QTreeWidgetItem *row = TweetView->topLevelItem(i);
-            if (row->text(tagColumn) != tag) continue;
+            const QVariant rowTag = row->data(0, TweetRowTagRole);
+            if (!rowTag.isValid() || rowTag.toString() != tag) continue;
             TweetView->clearSelection();
             TweetView->setCurrentItem(row);
             row->setSelected(true);

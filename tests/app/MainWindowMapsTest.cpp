@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -237,6 +238,23 @@ protected:
     }
 
     bool InFrame(const char *frame, QWidget *panel) { return Find<QGroupBox>(frame)->isAncestorOf(panel); }
+    QTreeWidget *TweetList() { return Find<QTreeWidget>("TweetView"); }
+    QString Summary() { return Find<QLabel>("TweetViewSummary")->text(); }
+    // The position tags of the listed rows, in list order.
+    std::vector<int> ListedTags() {
+        std::vector<int> tags;
+        for (int i = 0; i < TweetList()->topLevelItemCount(); ++i)
+            tags.push_back(TweetList()->topLevelItem(i)->data(0, MainWindow::TweetRowTagRole).toString().toInt());
+        return tags;
+    }
+    TableLens &Lens() { return *const_cast<TableLens *>(W().intervalTableLens()); }
+    // The tweet map's nodes inside its view.
+    std::vector<int> VisibleTweets() {
+        std::vector<int> nodes;
+        for (int32_t j = 0; j < TweetMap().NodeCount(); ++j)
+            if (TweetMap().NodeVisible(j)) nodes.push_back(j);
+        return nodes;
+    }
     QString Caption() { return W().windowTitle(); }
 };
 
@@ -599,6 +617,153 @@ TEST_F(MapsTest, AViewChangeRecoloursByTheVisibleWords) {
     ASSERT_EQ(VisibleWords(), 0);
     EXPECT_EQ(clustersOf(IntervalMap()), intervals);
     EXPECT_EQ(clustersOf(TweetMap()), tweets);
+}
+
+// The clicked interval becomes the selected one (table-lens cursor, tweet list); a view
+// change of the tweet map lists the tweets of its nodes in view, leaving the summary; a
+// click on a tweet node lists the interval again when the list holds other rows and selects
+// the node's row.
+TEST_F(MapsTest, TweetMapClicksAndViewsLeadToTheTweetList) {
+    Road();
+    OpenTab(2);
+    const int32_t node = IntervalNodeWith(3);
+    ClickNode(IntervalMap(), node);
+    EXPECT_EQ(W().selectedInterval(), node + 1);
+    EXPECT_EQ(W().intervalTableLens()->CursorColumn(), node + 1);
+    ASSERT_EQ(TweetList()->topLevelItemCount(), 3);
+    std::vector<int> tags = ListedTags();
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, std::vector<int>({0, 1, 2}));
+    const QString summary = Summary();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("SHOWING THE 3 TWEETS FROM: "))) << summary.toStdString();
+
+    // Zoomed in on one tweet.
+    bool single = false;
+    for (float zoom = 150; zoom <= 5000 && !single; zoom *= 1.25f) {
+        TweetMap().ZoomTo(1, zoom);
+        single = VisibleTweets().size() == 1;
+    }
+    ASSERT_TRUE(single);
+    ReportView(TweetMap());
+    EXPECT_EQ(ListedTags(), VisibleTweets());
+    EXPECT_EQ(Summary(), summary);
+
+    for (int32_t j : {2, 0}) {
+        SCOPED_TRACE(j);
+        TweetMap().Map_DblClick(); // every tweet in view again
+        const int32_t hovered = Hover(TweetMap(), j);
+        ASSERT_GE(hovered, 0);
+        TweetMap().Map_Click();
+        EXPECT_EQ(TweetList()->topLevelItemCount(), 3);
+        QTreeWidgetItem *current = TweetList()->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_TRUE(current->isSelected());
+        EXPECT_EQ(current->data(0, MainWindow::TweetRowTagRole).toString(), QString::number(hovered));
+        EXPECT_EQ(W().focusWidget(), TweetList());
+    }
+}
+
+// A word node lists the word's tweets over all intervals; a left click on a table-lens cell
+// selects the column's interval and lists the row's word within it; a hover over a cell
+// (row above 0) or an interval node reaches the time line with that interval.
+TEST_F(MapsTest, WordClicksCellClicksAndHoversReachTheListAndTheTimeLine) {
+    Road();
+    OpenTab(2);
+    const TermDocumentMatrix &index = *W().TDM;
+    const int32_t word = Hover(WordMap(), 3);
+    ASSERT_GE(word, 0);
+    WordMap().Map_Click();
+    int32_t holding = 0;
+    for (int32_t d = 1; d <= index.DocCount(); ++d) holding += index.TermFreq(word + 1, d) != 0 ? 1 : 0;
+    EXPECT_EQ(TweetList()->topLevelItemCount(), holding);
+    EXPECT_TRUE(Summary().startsWith(QStringLiteral("SHOWING THE %1 OCCURRENCES OF %2 FROM: 01/05/2011 TO: ")
+                                         .arg(holding)
+                                         .arg(QString::fromStdString(index.Term(word + 1)))))
+        << Summary().toStdString();
+
+    emit Lens().CellMouseClick(1, 1, 2); // right button: nothing
+    EXPECT_EQ(W().selectedInterval(), 0);
+    emit Lens().CellMouseClick(1, 1, 1); // "coffee" in interval 1: 2 of its 3 tweets
+    EXPECT_EQ(W().hoverInterval(), 1);
+    EXPECT_EQ(W().selectedInterval(), 1);
+    EXPECT_EQ(TweetList()->topLevelItemCount(), 2);
+    EXPECT_EQ(Summary(), QStringLiteral("SHOWING THE 2 OCCURRENCES OF coffee FROM: 01/05/2011 TO: 01/05/2011 06:00:00"));
+
+    emit Lens().CellMouseOver(4, 2); // column 4, row 2
+    EXPECT_EQ(W().hoverInterval(), 4);
+    emit Lens().CellMouseOver(6, 0); // no row
+    EXPECT_EQ(W().hoverInterval(), 4);
+    ASSERT_EQ(Hover(IntervalMap(), 1), 1);
+    EXPECT_EQ(W().hoverInterval(), 2);
+}
+
+// After the time line selects another interval, the tweet map still shows the interval it
+// was built for: its hover, its view change and the recolouring keep to that interval's
+// tweets.
+TEST_F(MapsTest, ATweetMapKeepsToItsOwnIntervalWhenAnotherIsSelected) {
+    Road();
+    OpenTab(2);
+    ClickNode(IntervalMap(), 0); // interval 1: three tweets
+    const int32_t first = W().TS->FirstDocumentIndex(1), other = W().TS->FirstDocumentIndex(2);
+    ASSERT_EQ(TweetMap().NodeCount(), 3);
+    emit Lens().CellMouseClick(1, 2, 1); // interval 2 becomes the selected one
+    ASSERT_EQ(W().selectedInterval(), 2);
+    ASSERT_EQ(IntervalMap().SelectedNode(), 1);
+
+    const int32_t j = Hover(TweetMap(), 2);
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(Find<PictureBox>("TweetSimVisContainer")->ToolTipText(),
+              QString::fromStdString(W().Corpus.Text(first + j, W().Corpus.ContentField())));
+    TweetMap().Map_DblClick();
+    std::vector<int> tags = ListedTags(), want;
+    std::sort(tags.begin(), tags.end());
+    for (int k = 0; k < 3; ++k) want.push_back(first + k - other); // positions in interval 2
+    EXPECT_EQ(tags, want);
+
+    WordMap().Map_DblClick();
+    EXPECT_EQ(clustersOf(TweetMap()), LiteralColours(first).tweets);
+}
+
+// A word map built on a newer word index than the word model's: its term numbers are not
+// the model's, so its clicks and view changes leave the tweet list and the colours alone
+// until the models are built on that index.
+TEST_F(MapsTest, AWordMapOfANewerIndexWaitsForTheModels) {
+    Road();
+    OpenTab(2);
+    OpenTab(0);
+    Index();
+    OpenTab(2);
+    ASSERT_NE(W().TS->TDM, W().TDM);
+    ASSERT_EQ(WordMap().NodeCount(), 4);
+    const QString summary = Summary();
+    const std::vector<int16_t> colours = clustersOf(IntervalMap());
+    ClickNode(WordMap(), 0);
+    WordMap().ZoomTo(0, 2000);
+    ReportView(WordMap());
+    EXPECT_EQ(Summary(), summary);
+    EXPECT_EQ(clustersOf(IntervalMap()), colours);
+
+    OpenTab(1);
+    Build();
+    OpenTab(2);
+    ClickNode(WordMap(), 0);
+    EXPECT_TRUE(Summary().contains(QStringLiteral(" OCCURRENCES OF "))) << Summary().toStdString();
+}
+
+// Layout-7 rows carry no tag: a tweet-node click selects no row, and nothing fails.
+TEST_F(MapsTest, ATweetClickOnALayout7CorpusSelectsNothing) {
+    Load(QStringLiteral("index7.txt_"), ReadFile(fixture("index7.txt")));
+    Index();
+    prompter_.Expect({BoxStyle::OkCancel, QStringLiteral("Interval length warning"),
+                      QStringLiteral("Model will have fewer than 10 intervals. Proceed anyway?")});
+    Build("1");
+    OpenTab(2);
+    ClickNode(IntervalMap(), 0);
+    ASSERT_EQ(TweetMap().NodeCount(), 1);
+    ASSERT_EQ(TweetList()->topLevelItemCount(), 1);
+    ClickNode(TweetMap(), 0);
+    EXPECT_EQ(TweetList()->topLevelItemCount(), 1);
+    EXPECT_TRUE(TweetList()->selectedItems().isEmpty());
 }
 
 // The recolouring against visiting every visible word with every interval and tweet, on a
