@@ -294,7 +294,7 @@ private:
     void AddTweetViewRow(int32_t d);
 
     // Tweet list handlers and helpers (MainWindowTweetList.cpp).
-    friend class testing::TweetListAccess; // the tweet-list tests call the fillers directly
+    friend class testing::TweetListAccess; // tests and benchmarks call the fillers directly
     // The row a filler or AddTweetViewRow lists for corpus row d; `first` is the first row of
     // SelectedInterval, empty when no interval of TS is selected (no position, no tag).
     QTreeWidgetItem *NewTweetViewRow(int32_t d, std::optional<int32_t> first) const;

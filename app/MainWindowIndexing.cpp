@@ -275,8 +275,8 @@ void MainWindow::SetUpTweetViewColumns() {
         TweetView->headerItem()->setTextAlignment(i, (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         TweetView->setColumnWidth(i, TwipsToPixels(c.twips));
     }
-    // Sorted by the list's sort key and order, which only the list's own column handler
-    // changes; no header click re-sorts by itself.
+    // Sorted by the list's sort key and order, which the list's own column handlers set on
+    // a header click (every click toggles the order); the indicator stays hidden.
     TweetView->setSortingEnabled(true);
     header->setSortIndicatorShown(false);
 }

@@ -102,20 +102,21 @@ std::string padded(const std::string &text, std::string_view pattern) {
     return isNumber(text) ? FormatPattern(Val(text), pattern) : text;
 }
 
-// Puts the field's pieces (split at every blank) back into the markers "[" mark "]" of the
-// text: each piece in turn fills the first marker still empty, searched from the start.
-// An empty piece leaves the text as it is; pieces beyond the last marker change nothing.
-void putBack(std::string &text, std::string_view pieces, char mark) {
+// Puts the field's entries (its text split at every blank) back into the markers "[" mark "]"
+// of the text: each entry in turn fills the first marker still empty, searched from the
+// start. An empty entry leaves the text as it is; entries beyond the last marker change
+// nothing.
+void putBack(std::string &text, std::string_view entries, char mark) {
     const char marker[] = {'[', mark, ']', '\0'};
     size_t start = 0;
     while (true) {
-        const size_t blank = pieces.find(' ', start);
-        const std::string_view piece =
-            pieces.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
-        if (!piece.empty()) {
+        const size_t blank = entries.find(' ', start);
+        const std::string_view entry =
+            entries.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+        if (!entry.empty()) {
             const size_t at = text.find(marker);
-            if (at == std::string::npos) return; // no marker left for this or any later piece
-            text.insert(at + 2, piece);
+            if (at == std::string::npos) return; // no marker left for this or any later entry
+            text.insert(at + 2, entry);
         }
         if (blank == std::string_view::npos) return;
         start = blank + 1;
@@ -138,7 +139,7 @@ bool validUtf8(std::string_view s) {
 }
 
 // The first `length` bytes of a text; a UTF-8 text is cut before the character that would
-// straddle the cut, so that the piece still reads as UTF-8.
+// straddle the cut, so that what is left still reads as UTF-8.
 std::string head(const std::string &text, size_t length) {
     if (text.size() <= length) return text;
     size_t cut = length;
@@ -172,6 +173,47 @@ bool isWebLink(const QString &link) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// A tweet-list row that holds its cell texts itself and compares them directly when the list
+// sorts. It keeps the order of a plain list row: texts compared by UTF-16 code units,
+// case-sensitive, without the locale; the list's stable O(n log n) sort keeps rows of equal
+// texts in the order they were added. A plain row makes two variants per comparison, which
+// took most of the time of a sort of tens of thousands of rows. Other roles (the tag) are
+// kept as a plain row keeps them. Held against plain rows sorted by the list itself by
+// TweetListTest.SortOrderIsThatOfPlainRowsOnRandomTexts.
+class TweetRow : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
+    explicit TweetRow(QStringList cells) : QTreeWidgetItem(kType), cells_(std::move(cells)) {}
+
+    QVariant data(int column, int role) const override {
+        if (holds(column, role)) return cells_.at(column);
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override {
+        if (!holds(column, role)) return QTreeWidgetItem::setData(column, role, value);
+        cells_[column] = value.toString();
+        emitDataChanged();
+    }
+    bool operator<(const QTreeWidgetItem &other) const override {
+        if (other.type() != kType) return QTreeWidgetItem::operator<(other);
+        const QTreeWidget *list = treeWidget();
+        const int column = list ? list->sortColumn() : 0;
+        return QString::compare(cell(column), static_cast<const TweetRow &>(other).cell(column)) < 0;
+    }
+
+private:
+    bool holds(int column, int role) const {
+        return (role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < cells_.size();
+    }
+    const QString &cell(int column) const {
+        static const QString none;
+        return column >= 0 && column < cells_.size() ? cells_.at(column) : none;
+    }
+
+    QStringList cells_;
+};
+
 } // namespace
 
 std::optional<int32_t> MainWindow::SelectedIntervalFirstRow() const {
@@ -192,7 +234,8 @@ QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> f
     if (CorpusFormat == LayoutRadian6Articles) {
         columns << DisplayText(date) << QString();
     } else {
-        // The date text's pieces between blanks: the date, then the time (empty without one).
+        // The date text up to its first blank, then up to the next one: the date and the time
+        // (empty without a blank).
         const size_t blank = date.find(' ');
         const size_t next = blank == std::string::npos ? std::string::npos : date.find(' ', blank + 1);
         columns << DisplayText(date.substr(0, blank))
@@ -214,7 +257,7 @@ QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> f
         columns << DisplayText(padded(cell(15), "0000000")) << DisplayText(padded(cell(14), "0000000")) << position;
     }
 
-    auto *row = new QTreeWidgetItem(columns);
+    auto *row = new TweetRow(std::move(columns));
     if (first && (CorpusFormat == LayoutTweets16 || CorpusFormat == LayoutRadian6Articles))
         row->setData(0, TweetRowTagRole, position);
     return row;
@@ -374,6 +417,7 @@ void MainWindow::FindTerm_Click(int16_t Index) {
     // is selected) with the text in any column but the date.
     const int rows = TweetView->topLevelItemCount();
     if (rows == 0) return;
+    const int columns = TweetView->columnCount();
     const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
     const int start = selected.isEmpty() ? 0 : TweetView->indexOfTopLevelItem(selected.front()) + 1;
     QString needle = typed;
@@ -381,7 +425,7 @@ void MainWindow::FindTerm_Click(int16_t Index) {
     for (int r = start; r < rows; ++r) {
         QTreeWidgetItem *row = TweetView->topLevelItem(r);
         bool match = false;
-        for (int c = 1; c < row->columnCount() && !match; ++c) match = holdsFolded(row->text(c), needle);
+        for (int c = 1; c < columns && !match; ++c) match = holdsFolded(row->text(c), needle);
         if (!match) continue;
         TweetView->setCurrentItem(row);
         TweetView->scrollToItem(row);

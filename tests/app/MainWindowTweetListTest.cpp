@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -332,9 +333,9 @@ TEST_F(TweetListTest, LargeIntervalsWeightsAndLongLinks) {
                                            "] FROM: 01/05/2011 TO: 03/05/2011 18:00:00"));
 }
 
-// The hashtag and mention fields' pieces go back into the markers of the text, one piece per
+// The hashtag and mention fields' entries go back into the markers of the text, one entry per
 // marker from the start, without changing the corpus.
-TEST_F(TweetListTest, MarkersArePutBackPieceByPiece) {
+TEST_F(TweetListTest, MarkersArePutBackOneEntryPerMarker) {
     Road8();
     const struct {
         const char *name, *content, *tags, *mentions, *shown;
@@ -342,7 +343,7 @@ TEST_F(TweetListTest, MarkersArePutBackPieceByPiece) {
         {"tags and a mention", "RT [@] great day [#] [#]", " sun fun", " bob", "RT [@bob] great day [#sun] [#fun]"},
         {"two tags, three markers: the third stays", "a [#] b [#] c [#]", " sun fun", "", "a [#sun] b [#fun] c [#]"},
         {"three tags, two markers: the third is not shown", "[#] and [#]", " x y z", "", "[#x] and [#y]"},
-        {"empty pieces between blanks change nothing", "[#] [#]", "  sun   fun ", "", "[#sun] [#fun]"},
+        {"empty entries between blanks change nothing", "[#] [#]", "  sun   fun ", "", "[#sun] [#fun]"},
         {"mentions fill mention markers only", "[@] [#] [@]", " tag", " one", "[@one] [#tag] [@]"},
         {"no markers, no change", "plain text", " sun", " bob", "plain text"},
     };
@@ -391,7 +392,7 @@ TEST_F(TweetListTest, NumberColumnsArePaddedAndDatesSplitAtBlanks) {
         const char *name, *date, *day, *time;
     } dates[] = {
         {"no blank: no time", "01/05/11", "01/05/11", ""},
-        {"three pieces", "a b c", "a", "b"},
+        {"three blank-separated texts", "a b c", "a", "b"},
         {"two blanks in a row", "a  b", "a", ""},
         {"empty", "", "", ""},
     };
@@ -465,6 +466,52 @@ TEST_F(TweetListTest, HeaderClicksToggleTheOrderAndFillingsKeepIt) {
     for (int32_t d : {9, 3, 0}) Access::AddTweetViewRow(W(), d);
     QCoreApplication::processEvents(); // the list sorts rows added one by one when the loop turns
     EXPECT_EQ(Column(2), (Texts{"ann", "bob", "dan"}));
+}
+
+// The list's rows sort as plain list rows with the same texts do, by every column and in both
+// orders, rows of equal texts in corpus order: random authors and texts with case variants,
+// non-ASCII letters, empty texts and many ties (fixed seed).
+TEST_F(TweetListTest, SortOrderIsThatOfPlainRowsOnRandomTexts) {
+    std::mt19937 random(20110501);
+    const char *authors[] = {"ann", "Ann", "ANN", "bob", "b", "\xC3\xA9mile", "\xC3\x89mile", "zed", "z9", "_x"};
+    const char *words[] = {"Sun", "sun", "SUN", "caf\xC3\xA9", "cafe", "#tag", "@bob", "10", "9", "a", "\xE2\x82\xAC"};
+    std::vector<Tweet> tweets;
+    for (int k = 0; k < 300; ++k) {
+        std::string text;
+        for (int w = static_cast<int>(random() % 3); w >= 0; --w) text += std::string(words[random() % 11]) + " ";
+        tweets.push_back({k * 60, authors[random() % 10], text + "words"});
+    }
+    for (int h = 6; h <= 60; h += 6) tweets.push_back({h * 3600, "late", "later words"});
+    Road(layout8File(tweets), false, QStringLiteral("6"));
+    Access::Select(W(), 1);
+    Access::ShowIntervalTweets(W());
+    ASSERT_EQ(List()->topLevelItemCount(), 300);
+
+    // The rows' texts in corpus order: the position column counts from corpus row 0 here.
+    std::vector<QStringList> corpusOrder(300);
+    for (int r = 0; r < 300; ++r) {
+        QTreeWidgetItem *row = List()->topLevelItem(r);
+        QStringList texts;
+        for (int c = 0; c < List()->columnCount(); ++c) texts << row->text(c);
+        corpusOrder[static_cast<size_t>(row->text(13).toInt())] = texts;
+    }
+    QTreeWidget plain;
+    plain.setColumnCount(List()->columnCount());
+    for (const QStringList &texts : corpusOrder) plain.addTopLevelItem(new QTreeWidgetItem(texts));
+    auto positions = [](QTreeWidget *list) {
+        Texts order;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            order.push_back(list->topLevelItem(r)->text(13).toStdString());
+        return order;
+    };
+    for (int c : {0, 1, 2, 3, 9, 13}) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            SCOPED_TRACE(c * 10 + order);
+            plain.sortItems(c, order);
+            List()->header()->setSortIndicator(c, order);
+            EXPECT_EQ(positions(List()), positions(&plain));
+        }
+    }
 }
 
 // "Find in Tweet View" steps down the list from the selected row over every column but the

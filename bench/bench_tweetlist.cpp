@@ -1,0 +1,181 @@
+// The main window's tweet list, offscreen, on the generated million-tweet corpus loaded,
+// indexed and built with 24-hour intervals once: listing the fullest interval, listing a
+// frequent word, hashtag and user over every interval, a search through the listed rows
+// that finds nothing, and a header click that sorts them.
+#include "BenchCorpus.h"
+#include "QtBenchMain.h"
+
+#include "app/MainWindow.h"
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace quillmap::testing {
+
+// The tweet-list routines that the time line, the term lists and the maps call.
+class TweetListAccess {
+public:
+    static void Select(MainWindow &w, int32_t interval) { w.SelectedInterval = interval; }
+    static void ShowIntervalTweets(MainWindow &w) { w.ShowIntervalTweets(); }
+    static void ShowWordTweets(MainWindow &w, int32_t t, int32_t from, int32_t to) { w.ShowWordTweets(t, from, to); }
+    static void ShowTagTweets(MainWindow &w, int32_t t, int32_t from, int32_t to) { w.ShowTagTweets(t, from, to); }
+    static void ShowUserTweets(MainWindow &w, int32_t t, int32_t from, int32_t to) { w.ShowUserTweets(t, from, to); }
+};
+
+} // namespace quillmap::testing
+
+using namespace quillmap;
+using Access = quillmap::testing::TweetListAccess;
+
+namespace {
+
+constexpr size_t kTweets = 1000000;
+
+// OK to every box (the large-interval question of the build among them), No to questions.
+class QuietPrompter : public Prompter {
+public:
+    Answer Message(BoxStyle style, const QString &, const QString &) override {
+        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
+    }
+    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    void OpenLink(const QString &) override {}
+    void SetClipboardText(const QString &) override {}
+    void SetClipboardImage(const QImage &) override {}
+};
+
+QString programFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return QString::fromStdString((exe.parent_path().parent_path() / "bin").string());
+}
+
+// The term of an index held by the most documents.
+int32_t mostFrequentTerm(const TermDocumentMatrix &index) {
+    int32_t best = 1;
+    for (int32_t t = 2; t <= index.TermCount(); ++t)
+        if (index.DocFreq(t) > index.DocFreq(best)) best = t;
+    return best;
+}
+
+struct BuiltWindow {
+    QuietPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+    int32_t fullest = 0; // the interval with the most tweets
+
+    BuiltWindow() {
+        window = std::make_unique<MainWindow>(prompter, QString());
+        window->SetProgramFolder(programFolder());
+        window->Start();
+        window->findChild<QTabWidget *>(QStringLiteral("MainTabs"))->setCurrentIndex(1); // the list on screen
+        const auto t0 = std::chrono::steady_clock::now();
+        Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
+        Button("LoadCorpus")->click();
+        Button("DoIndex")->click();
+        Box("IntervalLen")->setText(QStringLiteral("24"));
+        Button("BuildModels")->click();
+        std::fprintf(stderr, "tweet list: %d tweets loaded, indexed and built in %.1f s\n",
+                     window->Corpus.DocumentCount(),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (!window->TS) return;
+        for (int32_t i = 1; i <= window->TS->IntervalCount(); ++i)
+            if (window->TS->IntervalDocCount(i) > window->TS->IntervalDocCount(fullest)) fullest = i;
+        Access::Select(*window, fullest);
+    }
+    bool Ready() const { return window->TS && window->USETS && window->TS->IntervalCount() > 0; }
+    QTreeWidget *List() const { return window->findChild<QTreeWidget *>(QStringLiteral("TweetView")); }
+    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QPushButton *Button(const char *name) const {
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+};
+
+std::unique_ptr<BuiltWindow> theWindow;
+
+BuiltWindow &built() {
+    if (!theWindow) theWindow = std::make_unique<BuiltWindow>();
+    return *theWindow;
+}
+
+void BM_ShowIntervalTweets(benchmark::State &state) {
+    BuiltWindow &w = built();
+    if (!w.Ready()) return state.SkipWithError("models not built");
+    for (auto _ : state) Access::ShowIntervalTweets(*w.window);
+    state.counters["rows"] = w.List()->topLevelItemCount();
+}
+BENCHMARK(BM_ShowIntervalTweets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: 0 the word index, 1 the hashtag index, 2 the user index; the term held by the
+// most tweets, over every interval.
+void BM_ShowTermTweets(benchmark::State &state) {
+    BuiltWindow &w = built();
+    if (!w.Ready()) return state.SkipWithError("models not built");
+    MainWindow &win = *w.window;
+    const int32_t last = win.TS->IntervalCount();
+    const std::shared_ptr<TextStream> &model =
+        state.range(0) == 0 ? win.TS : state.range(0) == 1 ? win.TAGTS : win.USETS;
+    const int32_t term = mostFrequentTerm(*model->TDM);
+    for (auto _ : state) {
+        if (state.range(0) == 0) Access::ShowWordTweets(win, term, 1, last);
+        else if (state.range(0) == 1) Access::ShowTagTweets(win, term, 1, last);
+        else Access::ShowUserTweets(win, term, 1, last);
+    }
+    state.counters["rows"] = w.List()->topLevelItemCount();
+}
+BENCHMARK(BM_ShowTermTweets)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Find in Tweet View" over every row of the fullest interval, matching none.
+void BM_FindInTweetView(benchmark::State &state) {
+    BuiltWindow &w = built();
+    if (!w.Ready()) return state.SkipWithError("models not built");
+    Access::ShowIntervalTweets(*w.window);
+    w.Box("FindTermStr")->setText(QStringLiteral("no tweet holds this"));
+    for (auto _ : state) {
+        w.List()->clearSelection();
+        w.Button("FindTerm(1)")->click();
+    }
+    state.counters["rows"] = w.List()->topLevelItemCount();
+}
+BENCHMARK(BM_FindInTweetView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A click on the tweet-text header of the fullest interval's list: one sort per click.
+void BM_HeaderClickSort(benchmark::State &state) {
+    BuiltWindow &w = built();
+    if (!w.Ready()) return state.SkipWithError("models not built");
+    Access::ShowIntervalTweets(*w.window);
+    QHeaderView *header = w.List()->header();
+    const QPoint at(header->sectionViewportPosition(3) + header->sectionSize(3) / 2, header->height() / 2);
+    QWidget *viewport = header->viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    for (auto _ : state) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &release);
+    }
+    state.counters["rows"] = w.List()->topLevelItemCount();
+}
+BENCHMARK(BM_HeaderClickSort)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return bench::RunQtBenchmarks(argc, argv, [] {
+        theWindow.reset();
+        return 0;
+    });
+}
