@@ -34,6 +34,7 @@ class QScrollBar;
 class QSlider;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace quillmap {
 class PictureBox;
@@ -43,6 +44,10 @@ class TableLens;
 class TermDocumentMatrix;
 class TextStream;
 } // namespace quillmap
+
+namespace quillmap::testing {
+class TweetListAccess;
+} // namespace quillmap::testing
 
 namespace quillmap {
 
@@ -116,6 +121,11 @@ public:
     bool wordMapPending() const { return WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
+
+    // The tag of a tweet-list row, item->data(0, TweetRowTagRole) as a QString: for layouts
+    // 8 and 9 the row's position in the selected interval (the tweet-map node of that row);
+    // layout-7 rows, and rows listed while no interval is selected, carry none.
+    static constexpr int TweetRowTagRole = Qt::UserRole;
 
 protected:
     // Loads the corpus named in CorpusFilePath; true when the load completed.
@@ -255,6 +265,35 @@ private:
     void ShowUserTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval);
     // Adds the tweet-list row of corpus row d.
     void AddTweetViewRow(int32_t d);
+
+    // Tweet list handlers and helpers (MainWindowTweetList.cpp).
+    friend class testing::TweetListAccess; // the tweet-list tests call the fillers directly
+    // The row a filler or AddTweetViewRow lists for corpus row d; `first` is the first row of
+    // SelectedInterval, empty when no interval of TS is selected (no position, no tag).
+    QTreeWidgetItem *NewTweetViewRow(int32_t d, std::optional<int32_t> first) const;
+    std::optional<int32_t> SelectedIntervalFirstRow() const;
+    // Empties the list and lists the rows of `model` from FromInterval to ToInterval that hold
+    // term TermIndex of the model's index (every row when TermIndex is empty): their count and
+    // the start and end of the range, for the summary.
+    struct TweetListing {
+        int32_t count = 0;
+        std::string start, end;
+    };
+    TweetListing ListTweets(const TextStream *model, std::optional<int32_t> TermIndex, int32_t FromInterval,
+                            int32_t ToInterval);
+    void TweetView_ColumnClick(int column);
+    // A press on a header section, before the header's own handling of the click.
+    void TweetView_HeaderPressed(int column);
+    // The list's sort order when a header section was last pressed.
+    std::optional<Qt::SortOrder> tweetSortAtPress_;
+    void TweetView_MouseUp(int16_t Button, int16_t Shift, float x, float y);
+    void FindTerm_Click(int16_t Index);
+    void FindTermStr_Click();
+    void FindTermStr_KeyPress(int16_t KeyAscii);
+    void mFollURL_Click();
+    // The mouse-button hooks of the tweet list (the pop-up menu) and the search box (a click
+    // empties it).
+    void ConnectTweetListMouse();
 
     // Document viewer (MainWindowDocumentViewer.cpp).
     void DocViewIndex_Change();

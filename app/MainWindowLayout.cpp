@@ -546,6 +546,13 @@ void MainWindow::ConnectHandlers() {
     connect(AllWords, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllWords_DblClick);
     connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, [this](int b, int s, float x, float y) { AllUsers_MouseUp(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y); });
     connect(mCopySelectedUsers, &QAction::triggered, this, &MainWindow::mCopySelectedUsers_Click);
+    connect(TweetView->header(), &QHeaderView::sectionPressed, this, &MainWindow::TweetView_HeaderPressed);
+    connect(TweetView->header(), &QHeaderView::sectionClicked, this, &MainWindow::TweetView_ColumnClick);
+    connect(FindTerm[0], &QPushButton::clicked, this, [this] { FindTerm_Click(0); });
+    connect(FindTerm[1], &QPushButton::clicked, this, [this] { FindTerm_Click(1); });
+    connect(FindTermStr, &QLineEdit::returnPressed, this, [this] { FindTermStr_KeyPress(13); });
+    connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
+    ConnectTweetListMouse();
 }
 
 } // namespace quillmap

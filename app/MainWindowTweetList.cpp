@@ -1,0 +1,421 @@
+// The main window's tweet list: its rows (date split, hashtags and mentions put back into the
+// text, padded numbers, the position in the selected interval), the six list fillers and
+// their summaries, the column sort, the two find buttons and the tweet pop-up menu.
+#include "app/MainWindow.h"
+#include "engine/Numbers.h"
+#include "engine/TermDocumentMatrix.h"
+#include "engine/TextStream.h"
+#include "views/TableLens.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace quillmap {
+
+namespace {
+
+// The cell style "vertical bar" of the interval table lens.
+constexpr uint8_t kVerticalBarCells = 4;
+// The summary of a link shows at most this many bytes of it.
+constexpr size_t kSummaryLinkLength = 80;
+// Tweet-list columns (0-based).
+constexpr int kLinkColumn = 4;
+
+// Calls `act` for every event of one type that reaches the watched object, and lets the
+// event go on.
+class EventHook : public QObject {
+public:
+    EventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> act)
+        : QObject(watched), type_(type), act_(std::move(act)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == type_) act_(event);
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void(QEvent *)> act_;
+};
+
+int16_t shiftState(Qt::KeyboardModifiers modifiers) {
+    int16_t shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= 1;
+    if (modifiers & Qt::ControlModifier) shift |= 2;
+    if (modifiers & Qt::AltModifier) shift |= 4;
+    return shift;
+}
+
+int16_t buttonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole text that is a number, blanks around it allowed: an optional sign, digits with an
+// optional fraction (at least one digit), an optional exponent.
+bool isNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exponent = 0;
+        while (i < text.size() && isDigit(text[i])) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == text.size();
+}
+
+// A number written with the zero-padding pattern, so that the list's text sort orders the
+// column numerically; a text that is no number stays as it is.
+std::string padded(const std::string &text, std::string_view pattern) {
+    return isNumber(text) ? FormatPattern(Val(text), pattern) : text;
+}
+
+// Puts the field's pieces (split at every blank) back into the markers "[" mark "]" of the
+// text: each piece in turn fills the first marker still empty, searched from the start.
+// An empty piece leaves the text as it is; pieces beyond the last marker change nothing.
+void putBack(std::string &text, std::string_view pieces, char mark) {
+    const char marker[] = {'[', mark, ']', '\0'};
+    size_t start = 0;
+    while (true) {
+        const size_t blank = pieces.find(' ', start);
+        const std::string_view piece =
+            pieces.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+        if (!piece.empty()) {
+            const size_t at = text.find(marker);
+            if (at == std::string::npos) return; // no marker left for this or any later piece
+            text.insert(at + 2, piece);
+        }
+        if (blank == std::string_view::npos) return;
+        start = blank + 1;
+    }
+}
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool validUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if (!isContinuation(s[i + k])) return false;
+        i += len;
+    }
+    return true;
+}
+
+// The first `length` bytes of a text; a UTF-8 text is cut before the character that would
+// straddle the cut, so that the piece still reads as UTF-8.
+std::string head(const std::string &text, size_t length) {
+    if (text.size() <= length) return text;
+    size_t cut = length;
+    if (validUtf8(text))
+        while (cut > 0 && isContinuation(text[cut])) --cut;
+    return text.substr(0, cut);
+}
+
+QChar foldAscii(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? QChar(static_cast<char16_t>(u + 32)) : c;
+}
+
+// True when the text is not empty and holds the folded needle, A-Z matched as a-z.
+bool holdsFolded(const QString &text, const QString &foldedNeedle) {
+    if (text.isEmpty()) return false;
+    const qsizetype n = foldedNeedle.size();
+    for (qsizetype at = 0; at + n <= text.size(); ++at) {
+        qsizetype k = 0;
+        while (k < n && foldAscii(text[at + k]) == foldedNeedle[k]) ++k;
+        if (k == n) return true;
+    }
+    return false;
+}
+
+// The link of a tweet when it is one the default handler may be given: http or https.
+bool isWebLink(const QString &link) {
+    const QUrl url(link, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme(); // QUrl gives schemes in lower case
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace
+
+std::optional<int32_t> MainWindow::SelectedIntervalFirstRow() const {
+    if (!TS || SelectedInterval < 1 || SelectedInterval > TS->IntervalCount()) return std::nullopt;
+    return TS->FirstDocumentIndex(SelectedInterval);
+}
+
+QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> first) const {
+    static const std::string none;
+    const bool inTable = d >= 0 && d < Corpus.DocumentCount();
+    auto cell = [&](uint8_t field) -> const std::string & {
+        return inTable && field < Corpus.FieldCount() ? Corpus.Cell(d, field) : none;
+    };
+
+    QStringList columns;
+    columns.reserve(14);
+    const std::string &date = cell(Corpus.DateTimeField());
+    if (CorpusFormat == LayoutRadian6Articles) {
+        columns << DisplayText(date) << QString();
+    } else {
+        // The date text's pieces between blanks: the date, then the time (empty without one).
+        const size_t blank = date.find(' ');
+        const size_t next = blank == std::string::npos ? std::string::npos : date.find(' ', blank + 1);
+        columns << DisplayText(date.substr(0, blank))
+                << (blank == std::string::npos ? QString() : DisplayText(date.substr(blank + 1, next - blank - 1)));
+    }
+
+    std::string text = cell(Corpus.ContentField());
+    putBack(text, cell(Corpus.KeyWordField()), '#');
+    putBack(text, cell(Corpus.RefListField()), '@');
+    columns << DisplayText(cell(Corpus.AuthorField())) << DisplayText(text) << DisplayText(cell(Corpus.URLField()))
+            << DisplayText(cell(PosSentField)) << DisplayText(cell(NegSentField))
+            << DisplayText(cell(Corpus.KeyWordField())) << DisplayText(cell(Corpus.RefListField()));
+
+    const QString position = first ? QString::fromStdString(FormatInt(static_cast<long long>(d) - *first)) : QString();
+    if (CorpusFormat == LayoutTweets16) {
+        columns << DisplayText(padded(cell(5), "0000000")) << DisplayText(padded(cell(6), "0000000"))
+                << DisplayText(padded(cell(Corpus.CitedField()), "0000")) << DisplayText(cell(8)) << position;
+    } else if (CorpusFormat == LayoutRadian6Articles) {
+        columns << DisplayText(padded(cell(15), "0000000")) << DisplayText(padded(cell(14), "0000000")) << position;
+    }
+
+    auto *row = new QTreeWidgetItem(columns);
+    if (first && (CorpusFormat == LayoutTweets16 || CorpusFormat == LayoutRadian6Articles))
+        row->setData(0, TweetRowTagRole, position);
+    return row;
+}
+
+// A row added alone to a sorting list is sorted into place when the message loop next turns.
+void MainWindow::AddTweetViewRow(int32_t d) {
+    TweetView->addTopLevelItem(NewTweetViewRow(d, SelectedIntervalFirstRow()));
+}
+
+// The rows go in with the list's sorting off and are sorted once when it is switched on
+// again (one sorted insertion per row would cost far more on tens of thousands of rows); the
+// sort keeps rows of equal texts in the order they were added, corpus row order. Switching
+// sorting on also shows the header's sort indicator, which the list keeps hidden.
+MainWindow::TweetListing MainWindow::ListTweets(const TextStream *model, std::optional<int32_t> TermIndex,
+                                                int32_t FromInterval, int32_t ToInterval) {
+    TweetView->clear();
+    TweetListing listing;
+    if (!model) return listing;
+    if (const auto bounds = model->IntervalDateTimeBounds(FromInterval, IntervalUnit)) listing.start = (*bounds)[0];
+    if (const auto bounds = model->IntervalDateTimeBounds(ToInterval, IntervalUnit)) listing.end = (*bounds)[1];
+
+    // Only the model's own intervals hold rows; a range beyond them lists what lies inside.
+    const int32_t from = std::max(FromInterval, 1);
+    const int32_t to = std::min(ToInterval, model->IntervalCount());
+    if (from > to) return listing;
+    const TermDocumentMatrix *index = model->TDM.get();
+    if (TermIndex && !index) return listing;
+    const int32_t firstRow = std::max(model->FirstDocumentIndex(from), 0);
+    const int32_t lastRow = std::min(model->LastDocumentIndex(to), Corpus.DocumentCount() - 1);
+    const std::optional<int32_t> first = SelectedIntervalFirstRow();
+
+    QList<QTreeWidgetItem *> rows;
+    for (int32_t d = firstRow; d <= lastRow; ++d) {
+        if (TermIndex && index->TermFreq(*TermIndex, d + 1) == 0) continue;
+        rows.push_back(NewTweetViewRow(d, first));
+    }
+    listing.count = static_cast<int32_t>(rows.size());
+
+    const bool sorted = TweetView->isSortingEnabled();
+    if (sorted) TweetView->setSortingEnabled(false);
+    TweetView->addTopLevelItems(rows);
+    if (sorted) {
+        TweetView->setSortingEnabled(true);
+        TweetView->header()->setSortIndicatorShown(false);
+    }
+    return listing;
+}
+
+namespace {
+
+// "SHOWING THE " n what term back " FROM: " start " TO: " end, for a label of plain text.
+template <typename Listing>
+QString summary(const Listing &listing, const char *what, const std::string &term = {}, const char *back = "") {
+    std::string s = "SHOWING THE ";
+    s += FormatInt(listing.count);
+    s += what;
+    s += term;
+    s += back;
+    s += " FROM: ";
+    s += listing.start;
+    s += " TO: ";
+    s += listing.end;
+    return DisplayText(s);
+}
+
+const std::string &termOf(const TextStream *model, int32_t termIndex) {
+    static const std::string none;
+    return model && model->TDM ? model->TDM->Term(termIndex) : none;
+}
+
+} // namespace
+
+void MainWindow::ShowIntervalTweets() {
+    const TweetListing l = ListTweets(TS.get(), std::nullopt, SelectedInterval, SelectedInterval);
+    TweetViewSummary->setText(summary(l, " TWEETS"));
+}
+
+// Each term filler reads the term's number, its text and the rows' intervals from the one
+// interval model built on its index, so a list never pairs a new index with an old model.
+void MainWindow::ShowWordTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
+    const TweetListing l = ListTweets(TS.get(), TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " OCCURRENCES OF ", termOf(TS.get(), TermIndex)));
+}
+
+void MainWindow::ShowLinkTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
+    const TweetListing l = ListTweets(LINKTS.get(), TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(
+        summary(l, " OCCURRENCES OF [", head(termOf(LINKTS.get(), TermIndex), kSummaryLinkLength), "]"));
+}
+
+void MainWindow::ShowTagTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
+    const TweetListing l = ListTweets(TAGTS.get(), TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " OCCURRENCES OF #", termOf(TAGTS.get(), TermIndex)));
+}
+
+void MainWindow::ShowMentionTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
+    const TweetListing l = ListTweets(MENTS.get(), TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " MENTIONS OF @", termOf(MENTS.get(), TermIndex)));
+}
+
+void MainWindow::ShowUserTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
+    const TweetListing l = ListTweets(USETS.get(), TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " TWEETS BY @", termOf(USETS.get(), TermIndex)));
+}
+
+namespace {
+
+Qt::SortOrder toggled(Qt::SortOrder order) {
+    return order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+}
+
+} // namespace
+
+// The header sorts by itself when a section is clicked, before it reports the click: the
+// clicked column again toggles its order, another column starts with its initial order. That
+// initial order is set here to the toggled one, so the header's own sort already is the one
+// the click handler wants and the list is sorted once per click.
+void MainWindow::TweetView_HeaderPressed(int column) {
+    const Qt::SortOrder order = TweetView->header()->sortIndicatorOrder();
+    tweetSortAtPress_ = order;
+    TweetView->headerItem()->setData(column, Qt::InitialSortOrderRole, static_cast<int>(toggled(order)));
+}
+
+// Every click toggles the order, whichever column it names.
+void MainWindow::TweetView_ColumnClick(int column) {
+    QHeaderView *header = TweetView->header();
+    const Qt::SortOrder order = toggled(tweetSortAtPress_.value_or(header->sortIndicatorOrder()));
+    tweetSortAtPress_.reset();
+    if (header->sortIndicatorSection() != column || header->sortIndicatorOrder() != order)
+        header->setSortIndicator(column, order); // sorts when the list's sorting is on
+}
+
+void MainWindow::TweetView_MouseUp(int16_t Button, int16_t, float x, float y) {
+    if (Button != 2) return;
+    mTweet->popup(TweetView->viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
+}
+
+void MainWindow::FindTerm_Click(int16_t Index) {
+    const QString typed = FindTermStr->text();
+    if (Index == 0) {
+        if (!TIFMView) return;
+        // Before the first build there is no word model to search: the term is not found.
+        const int32_t i = TS && TS->TDM ? TS->TDM->TermIndex(Bytes(typed)) : -1;
+        if (i < 1) {
+            prompter_.Message(BoxStyle::OkInfo, AppTitle(), QStringLiteral("Cannot find any variant of ") + typed);
+            return;
+        }
+        TIFMView->SetRowMarked(i, true);
+        TIFMView->SetFilterRows(true);
+        mFilterRows->setChecked(true);
+        TIFMView->SetCellStyle(kVerticalBarCells);
+        return;
+    }
+
+    // Find in Tweet View: the next row after the selected one (from the first row when none
+    // is selected) with the text in any column but the date.
+    const int rows = TweetView->topLevelItemCount();
+    if (rows == 0) return;
+    const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
+    const int start = selected.isEmpty() ? 0 : TweetView->indexOfTopLevelItem(selected.front()) + 1;
+    QString needle = typed;
+    for (QChar &c : needle) c = foldAscii(c);
+    for (int r = start; r < rows; ++r) {
+        QTreeWidgetItem *row = TweetView->topLevelItem(r);
+        bool match = false;
+        for (int c = 1; c < row->columnCount() && !match; ++c) match = holdsFolded(row->text(c), needle);
+        if (!match) continue;
+        TweetView->setCurrentItem(row);
+        TweetView->scrollToItem(row);
+        break;
+    }
+    TweetView->setFocus();
+}
+
+void MainWindow::FindTermStr_Click() { FindTermStr->clear(); }
+
+void MainWindow::FindTermStr_KeyPress(int16_t KeyAscii) {
+    if (KeyAscii == 13) FindTerm_Click(0);
+}
+
+// Opens the selected tweet's link. Only web links are handed to the system: the link column
+// holds whatever the corpus file held there.
+void MainWindow::mFollURL_Click() {
+    const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
+    if (selected.isEmpty()) return;
+    const QString link = selected.front()->text(kLinkColumn).trimmed();
+    if (!isWebLink(link)) return;
+    prompter_.OpenLink(link);
+}
+
+void MainWindow::ConnectTweetListMouse() {
+    new EventHook(TweetView->viewport(), QEvent::MouseButtonRelease, [this](QEvent *event) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF at = mouse->position();
+        TweetView_MouseUp(buttonCode(mouse->button()), shiftState(mouse->modifiers()), static_cast<float>(at.x()),
+                          static_cast<float>(at.y()));
+    });
+    new EventHook(FindTermStr, QEvent::MouseButtonRelease, [this](QEvent *event) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) FindTermStr_Click();
+    });
+}
+
+} // namespace quillmap
