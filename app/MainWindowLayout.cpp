@@ -529,8 +529,10 @@ void MainWindow::ConnectHandlers() {
     connect(GetTL, &QPushButton::clicked, this, &MainWindow::GetTL_Click);
     connect(BuildModels, &QPushButton::clicked, this, &MainWindow::BuildModels_Click);
     // Term lists: header clicks of all ten, row clicks, double-clicks, the user list's pop-up.
-    for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers, IntWords, IntTags, IntLinks, IntMentions, IntUsers})
-        connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this, [this, list](int c) { TermList_ColumnClick(list, c); });
+    for (QTreeWidget *list :
+         {AllWords, AllTags, AllLinks, AllMentions, AllUsers, IntWords, IntTags, IntLinks, IntMentions, IntUsers})
+        connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this,
+                [this, list](int c) { TermList_ColumnClick(list, c); });
     connect(AllWords, &QTreeWidget::itemClicked, this, &MainWindow::AllWords_Click);
     connect(AllTags, &QTreeWidget::itemClicked, this, &MainWindow::AllTags_Click);
     connect(AllLinks, &QTreeWidget::itemClicked, this, &MainWindow::AllLinks_Click);
@@ -544,7 +546,9 @@ void MainWindow::ConnectHandlers() {
     connect(AllLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllLinks_DblClick);
     connect(IntLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::IntLinks_DblClick);
     connect(AllWords, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllWords_DblClick);
-    connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, [this](int b, int s, float x, float y) { AllUsers_MouseUp(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y); });
+    connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, [this](int b, int s, float x, float y) {
+        AllUsers_MouseUp(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y);
+    });
     connect(mCopySelectedUsers, &QAction::triggered, this, &MainWindow::mCopySelectedUsers_Click);
     connect(TweetView->header(), &QHeaderView::sectionPressed, this, &MainWindow::TweetView_HeaderPressed);
     connect(TweetView->header(), &QHeaderView::sectionClicked, this, &MainWindow::TweetView_ColumnClick);

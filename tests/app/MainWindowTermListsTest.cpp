@@ -117,9 +117,9 @@ protected:
 
     // The list's tab brought up, so that its rows have places on the screen.
     void Reveal(QTreeWidget *list) {
-        for (QWidget *w = list; w; w = w->parentWidget())
-            if (auto *strip = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                strip->setCurrentWidget(w);
+        for (QWidget *page = list; page->parentWidget(); page = page->parentWidget())
+            if (auto *strip = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+                strip->setCurrentWidget(page); // a tab's page sits in the strip's stack
         QApplication::processEvents();
     }
     QTreeWidgetItem *Row(QTreeWidget *list, const QString &term) {
@@ -456,7 +456,7 @@ TEST_F(TermListsTest, RowClicksListTheTermsTweets) {
     }
 }
 
-// A link opens as one argument: what follows the row's first blank, or the whole text. The
+// A web link opens as one argument: what follows the row's first blank, or the whole text. The
 // double-click's first click has listed the link's tweets and sorted the tweet list by its
 // first column, ascending.
 TEST_F(TermListsTest, LinkDoubleClickOpensTheLink) {
@@ -477,6 +477,14 @@ TEST_F(TermListsTest, LinkDoubleClickOpensTheLink) {
     prompter_.ExpectLink(QStringLiteral("http://ex.com/a"));
     DoubleClickRow(links, "http://ex.com/a");
     prompter_.ExpectAllShown();
+
+    // Only web links open: not another scheme, nor a link index's term without one.
+    for (const char *text : {"shown file:///etc/passwd", "javascript:alert(1)", "ex.com/a", "shown "}) {
+        SCOPED_TRACE(text);
+        links->addTopLevelItem(new QTreeWidgetItem(QStringList{QLatin1String(text), "001", "000"}));
+        DoubleClickRow(links, QLatin1String(text));
+        prompter_.ExpectAllShown();
+    }
 
     // No selected row: nothing to open.
     links->clearSelection();
