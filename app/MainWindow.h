@@ -254,7 +254,8 @@ private:
     void ShowInCorpusList(int tab, QTreeWidget *corpusList, const std::string &term);
     void AllLinks_DblClick();
     void IntLinks_DblClick();
-    // Opens the link of the list's selected row: what follows its first blank, or all of it.
+    // Opens the link of the list's selected row, what follows its first blank or all of it,
+    // when it is an http or https link.
     void OpenSelectedLink(QTreeWidget *list);
     void AllWords_DblClick();
     // Button 2 (right) opens the "Users" pop-up menu at (x, y), pixels of the list's rows.

@@ -569,8 +569,10 @@ void MainWindow::ConnectHandlers() {
     for (int16_t i = 0; i < 2; ++i) connect(FeatureType[i], &QRadioButton::clicked, this, [this, i] { FeatureType_Click(i); });
     for (int16_t i = 0; i < 2; ++i) connect(AdjTermNodeSz[i], &QPushButton::clicked, this, [this, i] { AdjTermNodeSz_Click(i); });
     // Term lists: header clicks of all ten, row clicks, double-clicks, the user list's pop-up.
-    for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers, IntWords, IntTags, IntLinks, IntMentions, IntUsers})
-        connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this, [this, list](int c) { TermList_ColumnClick(list, c); });
+    for (QTreeWidget *list :
+         {AllWords, AllTags, AllLinks, AllMentions, AllUsers, IntWords, IntTags, IntLinks, IntMentions, IntUsers})
+        connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this,
+                [this, list](int c) { TermList_ColumnClick(list, c); });
     connect(AllWords, &QTreeWidget::itemClicked, this, &MainWindow::AllWords_Click);
     connect(AllTags, &QTreeWidget::itemClicked, this, &MainWindow::AllTags_Click);
     connect(AllLinks, &QTreeWidget::itemClicked, this, &MainWindow::AllLinks_Click);
@@ -584,7 +586,9 @@ void MainWindow::ConnectHandlers() {
     connect(AllLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllLinks_DblClick);
     connect(IntLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::IntLinks_DblClick);
     connect(AllWords, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllWords_DblClick);
-    connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, [this](int b, int s, float x, float y) { AllUsers_MouseUp(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y); });
+    connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, [this](int b, int s, float x, float y) {
+        AllUsers_MouseUp(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y);
+    });
     connect(mCopySelectedUsers, &QAction::triggered, this, &MainWindow::mCopySelectedUsers_Click);
 }
 

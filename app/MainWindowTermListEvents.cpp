@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <optional>
 
@@ -36,6 +37,16 @@ int32_t termIndex(const std::shared_ptr<TextStream> &model, const std::string &t
 }
 
 constexpr float kWordZoomPercent = 400.0f;
+
+// A link the default handler may be given: http or https with a host. A corpus may hold any
+// text in its link field; other schemes (file, javascript, a desktop's own handlers) are not
+// opened from it.
+bool isWebLink(const QString &link) {
+    const QUrl url(link, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme(); // lower case
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
 
 } // namespace
 
@@ -99,7 +110,8 @@ void MainWindow::IntWords_Click() {
     if (!term) return;
     const int32_t i = termIndex(TS, *term);
     if (i < 1) {
-        prompter_.Message(BoxStyle::OkCritical, QStringLiteral("Error"), QStringLiteral("Couldn't locate term in index"));
+        prompter_.Message(BoxStyle::OkCritical, QStringLiteral("Error"),
+                          QStringLiteral("Couldn't locate term in index"));
         return;
     }
     ShowWordTweets(i, SelectedInterval, SelectedInterval);
@@ -141,15 +153,14 @@ void MainWindow::AllLinks_DblClick() { OpenSelectedLink(AllLinks); }
 
 void MainWindow::IntLinks_DblClick() { OpenSelectedLink(IntLinks); }
 
-// Handed to the system's default handler as one argument, never through a shell; the
-// click that started the double-click has already listed the link's tweets.
+// Handed to the system's default handler as one argument, never through a shell, when it is
+// a web link; the click that started the double-click has already listed its tweets.
 void MainWindow::OpenSelectedLink(QTreeWidget *list) {
     const std::optional<std::string> term = selectedTerm(list);
     if (!term) return;
     const size_t blank = term->find(' ');
-    const std::string link = blank == std::string::npos ? *term : term->substr(blank + 1);
-    if (link.empty()) return;
-    prompter_.OpenLink(DisplayText(link));
+    const QString link = DisplayText(blank == std::string::npos ? *term : term->substr(blank + 1));
+    if (isWebLink(link)) prompter_.OpenLink(link);
 }
 
 // The Related Words window for the word, shown without blocking this window; it is made

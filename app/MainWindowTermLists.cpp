@@ -88,7 +88,8 @@ void fillIntervalList(QTreeWidget *list, const TextStream *model, int32_t interv
             if (t < 1 || t > index.TermCount() || !(share > 0)) continue;
             cells.clear();
             if (scores) {
-                cells << padded(element(scores->z, t), scores->pattern) << padded(element(scores->lg, t), scores->pattern)
+                cells << padded(element(scores->z, t), scores->pattern)
+                      << padded(element(scores->lg, t), scores->pattern)
                       << padded(element(scores->tr, t), scores->pattern);
             }
             cells << padded(static_cast<double>(share) * documents, "000")

@@ -128,8 +128,9 @@ void RelatedTerms::ShowRelatedTerms(const std::shared_ptr<const TextStream> &TS,
     for (int32_t k = 0; k < V.NZElementCount(); ++k, e = V.NextElementIndex()) {
         const float v = V.Value(e);
         if (!(v > 0)) continue;
-        rows << SortedTreeList::NewRow(index.Term(e), {QString::fromStdString(FormatPattern(v, "0.000")),
-                                                       QString::fromStdString(FormatPattern(index.DocFreq(e), "0000"))});
+        const QString score = QString::fromStdString(FormatPattern(v, "0.000"));
+        const QString df = QString::fromStdString(FormatPattern(index.DocFreq(e), "0000"));
+        rows << SortedTreeList::NewRow(index.Term(e), {score, df});
     }
     SortedTreeList *list = SortedTreeList::Of(TermList);
     list->Refill(rows);

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QStringList>
 
-#include <optional>
 #include <string>
 
 class QEvent;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -116,9 +117,9 @@ protected:
 
     // The list's tab brought up, so that its rows have places on the screen.
     void Reveal(QTreeWidget *list) {
-        for (QWidget *w = list; w; w = w->parentWidget())
-            if (auto *strip = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                strip->setCurrentWidget(w);
+        for (QWidget *page = list; page->parentWidget(); page = page->parentWidget())
+            if (auto *strip = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+                strip->setCurrentWidget(page); // a tab's page sits in the strip's stack
         QApplication::processEvents();
     }
     QTreeWidgetItem *Row(QTreeWidget *list, const QString &term) {
@@ -417,13 +418,57 @@ TEST_F(TermListsTest, IntervalWordMissingFromTheIndexIsRefused) {
     EXPECT_FALSE(Lens().FilterRows());
 }
 
-// A link opens as one argument: what follows the row's first blank, or the whole text.
+// A row click lists the term's tweets: over all eleven intervals from a corpus list, in the
+// selected interval from an interval list. Authors: tweets 1-10 are by ann, bob, cat, dan,
+// ann, bob, cat, dan, ann, bob.
+TEST_F(TermListsTest, RowClicksListTheTermsTweets) {
+    Road();
+    Select(1);
+    const std::string all = " FROM: 01/05/2011 TO: 03/05/2011 18:00:00";
+    const std::string first = " FROM: 01/05/2011 TO: 01/05/2011 06:00:00";
+    const struct {
+        const char *list;
+        const char *term;
+        std::string summary;
+        Texts authors;
+    } cases[] = {
+        {"AllWords", "market", "SHOWING THE 4 OCCURRENCES OF market" + all, {"bob", "cat", "dan", "dan"}},
+        {"AllTags", "stocks", "SHOWING THE 2 OCCURRENCES OF #stocks" + all, {"bob", "dan"}},
+        {"AllLinks", "http://ex.com/a", "SHOWING THE 2 OCCURRENCES OF [http://ex.com/a]" + all, {"bob", "dan"}},
+        {"AllMentions", "bob", "SHOWING THE 2 MENTIONS OF @bob" + all, {"ann", "dan"}},
+        {"AllUsers", "dan", "SHOWING THE 2 TWEETS BY @dan" + all, {"dan", "dan"}},
+        {"IntWords", "news", "SHOWING THE 2 OCCURRENCES OF news" + first, {"bob", "cat"}},
+        {"IntTags", "coffee", "SHOWING THE 1 OCCURRENCES OF #coffee" + first, {"ann"}},
+        {"IntLinks", "http://ex.com/a", "SHOWING THE 1 OCCURRENCES OF [http://ex.com/a]" + first, {"bob"}},
+        {"IntMentions", "bob", "SHOWING THE 1 MENTIONS OF @bob" + first, {"ann"}},
+        {"IntUsers", "cat", "SHOWING THE 1 TWEETS BY @cat" + first, {"cat"}},
+    };
+    QTreeWidget *tweets = List("TweetView");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        ClickRow(List(c.list), QLatin1String(c.term));
+        EXPECT_EQ(Find<QLabel>("TweetViewSummary")->text().toStdString(), c.summary);
+        Texts authors;
+        for (int r = 0; r < tweets->topLevelItemCount(); ++r)
+            authors.push_back(tweets->topLevelItem(r)->text(2).toStdString());
+        std::sort(authors.begin(), authors.end());
+        EXPECT_EQ(authors, c.authors);
+    }
+}
+
+// A web link opens as one argument: what follows the row's first blank, or the whole text. The
+// double-click's first click has listed the link's tweets and sorted the tweet list by its
+// first column, ascending.
 TEST_F(TermListsTest, LinkDoubleClickOpensTheLink) {
     Road();
     Select(1);
+    QTreeWidget *tweets = List("TweetView");
+    tweets->sortByColumn(3, Qt::DescendingOrder);
     prompter_.ExpectLink(QStringLiteral("http://ex.com/a"));
     DoubleClickRow(List("AllLinks"), "http://ex.com/a");
     prompter_.ExpectAllShown();
+    EXPECT_EQ(tweets->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(tweets->header()->sortIndicatorOrder(), Qt::AscendingOrder);
 
     QTreeWidget *links = List("IntLinks");
     links->addTopLevelItem(new QTreeWidgetItem(QStringList{"shown http://x.example/a?q=1 b", "001", "000"}));
@@ -432,6 +477,14 @@ TEST_F(TermListsTest, LinkDoubleClickOpensTheLink) {
     prompter_.ExpectLink(QStringLiteral("http://ex.com/a"));
     DoubleClickRow(links, "http://ex.com/a");
     prompter_.ExpectAllShown();
+
+    // Only web links open: not another scheme, nor a link index's term without one.
+    for (const char *text : {"shown file:///etc/passwd", "javascript:alert(1)", "ex.com/a", "shown "}) {
+        SCOPED_TRACE(text);
+        links->addTopLevelItem(new QTreeWidgetItem(QStringList{QLatin1String(text), "001", "000"}));
+        DoubleClickRow(links, QLatin1String(text));
+        prompter_.ExpectAllShown();
+    }
 
     // No selected row: nothing to open.
     links->clearSelection();

@@ -19,7 +19,8 @@ std::vector<std::string> order(const QTreeWidget &list) {
     std::vector<std::string> texts;
     for (int r = 0; r < list.topLevelItemCount(); ++r) {
         const QTreeWidgetItem *row = list.topLevelItem(r);
-        texts.push_back((row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|') + row->text(2)).toStdString());
+        const QStringList cells{row->text(0), row->text(1), row->text(2)};
+        texts.push_back(cells.join(QLatin1Char('|')).toStdString());
     }
     return texts;
 }

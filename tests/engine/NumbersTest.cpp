@@ -95,7 +95,7 @@ std::string literalPattern(double value, std::string_view pattern) {
     out += intDigits;
     if (decimals > 0) out += "." + fracDigits;
     if (out.empty() || out == "-") out += "0";
-    if (out[0] == '.') out.insert(0, "0");
+    if (out[0] == '.') out = "0" + out;
     if (minInt == 0 && decimals == 0 && allZero) return "";
     return out;
 }
