@@ -4,6 +4,7 @@
 // map to it; double-clicks open a link or the Related Words window; the right button on the
 // user list offers to copy the selected names.
 #include "app/MainWindow.h"
+#include "platform/WebLink.h"
 #include "app/RelatedTerms.h"
 #include "app/SortedTreeList.h"
 #include "engine/TermDocumentMatrix.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <optional>
 
@@ -38,16 +38,6 @@ int32_t termIndex(const std::shared_ptr<TextStream> &model, const std::string &t
 
 constexpr float kWordZoomPercent = 400.0f;
 
-// A link the default handler may be given: http or https with a host. A corpus may hold any
-// text in its link field; other schemes (file, javascript, a desktop's own handlers) are not
-// opened from it.
-bool isWebLink(const QString &link) {
-    const QUrl url(link, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme(); // lower case
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 } // namespace
 
 void MainWindow::TermList_ColumnClick(QTreeWidget *list, int ColumnHeader) {
@@ -63,9 +53,10 @@ void MainWindow::AllWords_Click() {
     TIFMView->SetRowMarked(i, true);
     TIFMView->SetFilterRows(true);
     ShowWordTweets(i, 1, TS->IntervalCount());
-    // The word map shows the current word index only once it has been rebuilt for it. The
-    // zoom reports no view change, so the other maps are not recoloured.
-    if (!WordMapPending && TermSimVis) {
+    // The word map numbers the terms of the index it was built from: it follows the list only
+    // when that is the word model's index. The zoom reports no view change, so the other maps
+    // are not recoloured.
+    if (!WordMapPending && TermSimVis && wordMapIndex_.lock() == TS->TDM) {
         TermSimVis->ZoomTo(i - 1, kWordZoomPercent);
         TermSimVis->SelectedNode(i - 1);
     }
@@ -160,7 +151,7 @@ void MainWindow::OpenSelectedLink(QTreeWidget *list) {
     if (!term) return;
     const size_t blank = term->find(' ');
     const QString link = DisplayText(blank == std::string::npos ? *term : term->substr(blank + 1));
-    if (isWebLink(link)) prompter_.OpenLink(link);
+    if (IsWebLink(link)) prompter_.OpenLink(link);
 }
 
 // The Related Words window for the word, shown without blocking this window; it is made

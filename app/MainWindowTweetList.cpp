@@ -2,6 +2,7 @@
 // text, padded numbers, the position in the selected interval), the six list fillers and
 // their summaries, the column sort, the two find buttons and the tweet pop-up menu.
 #include "app/MainWindow.h"
+#include "platform/WebLink.h"
 #include "engine/Numbers.h"
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -163,14 +163,6 @@ bool holdsFolded(const QString &text, const QString &foldedNeedle) {
         if (k == n) return true;
     }
     return false;
-}
-
-// The link of a tweet when it is one the default handler may be given: http or https.
-bool isWebLink(const QString &link) {
-    const QUrl url(link, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme(); // QUrl gives schemes in lower case
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 // A tweet-list row that holds its cell texts itself and compares them directly when the list
@@ -446,7 +438,7 @@ void MainWindow::mFollURL_Click() {
     const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
     if (selected.isEmpty()) return;
     const QString link = selected.front()->text(kLinkColumn).trimmed();
-    if (!isWebLink(link)) return;
+    if (!IsWebLink(link)) return;
     prompter_.OpenLink(link);
 }
 

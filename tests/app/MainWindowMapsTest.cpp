@@ -743,11 +743,31 @@ TEST_F(MapsTest, AWordMapOfANewerIndexWaitsForTheModels) {
     EXPECT_EQ(Summary(), summary);
     EXPECT_EQ(clustersOf(IntervalMap()), colours);
 
+    // A click in the word list names a term of the model's index: the map does not follow.
+    QTreeWidget *words = Find<QTreeWidget>("AllWords");
+    auto clickWord = [&](const TermDocumentMatrix &index) -> int32_t {
+        for (int r = 0; r < words->topLevelItemCount(); ++r) {
+            QTreeWidgetItem *item = words->topLevelItem(r);
+            const int32_t node = index.TermIndex(item->text(0).toStdString()) - 1;
+            if (node < 0 || node == WordMap().SelectedNode()) continue;
+            words->setCurrentItem(item);
+            emit words->itemClicked(item, 0);
+            return node;
+        }
+        return -1;
+    };
+    const int32_t before = WordMap().SelectedNode();
+    ASSERT_GE(clickWord(*W().TS->TDM), 0);
+    EXPECT_EQ(WordMap().SelectedNode(), before);
+
     OpenTab(1);
     Build();
     OpenTab(2);
     ClickNode(WordMap(), 0);
     EXPECT_TRUE(Summary().contains(QStringLiteral(" OCCURRENCES OF "))) << Summary().toStdString();
+    const int32_t node = clickWord(*W().TS->TDM);
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(WordMap().SelectedNode(), node);
 }
 
 // Layout-7 rows carry no tag: a tweet-node click selects no row, and nothing fails.
