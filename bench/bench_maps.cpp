@@ -3,6 +3,7 @@
 // building (the interval map and the same-tweet word map, laid out by the real sfdp), the
 // tweet map of the fullest interval, and the recolouring after a view change of the word
 // map, each timed with the longest gap between two turns of the message loop.
+#include "BenchSupport.h"
 #include "BenchCorpus.h"
 #include "LoopProbe.h"
 #include "QtBenchMain.h"
@@ -17,11 +18,9 @@
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 using namespace quillmap;
@@ -30,41 +29,14 @@ namespace {
 
 constexpr size_t kTweets = 1000000;
 
-// No to the short-link question, OK to everything else; layout failures are counted.
-class MapPrompter : public Prompter {
-public:
-    int failures = 0;
-    Answer Message(BoxStyle style, const QString &title, const QString &text) override {
-        if (text.startsWith(QStringLiteral("Graph layout failed")) || title == QStringLiteral("Graph layout failed"))
-            ++failures;
-        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
-    }
-    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    void OpenLink(const QString &) override {}
-    void SetClipboardText(const QString &) override {}
-    void SetClipboardImage(const QImage &) override {}
-};
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-QString programFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return QString::fromStdString((exe.parent_path().parent_path() / "bin").string());
-}
-
 // Loaded once for the whole run; every iteration indexes and builds anew (not timed).
 struct MapWindow {
-    MapPrompter prompter;
+    bench::BenchPrompter prompter;
     std::unique_ptr<MainWindow> window;
 
     MapWindow() {
         window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(programFolder());
+        window->SetProgramFolder(bench::ProgramFolder());
         window->Start();
         Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
         Button("LoadCorpus")->click();
@@ -96,7 +68,7 @@ struct Gaps {
     void Report(benchmark::State &state) const {
         state.counters["slowest_run_s"] = seconds;
         state.counters["max_gap_ms"] = maxGap;
-        state.counters["peak_MB"] = peakMegabytes();
+        state.counters["peak_MB"] = bench::PeakMegabytes();
     }
 };
 
@@ -123,9 +95,9 @@ void BM_OpenClusterTab(benchmark::State &state) {
         state.PauseTiming();
         w.IndexAndBuild(static_cast<int>(state.range(0)));
         state.ResumeTiming();
-        const int failures = w.prompter.failures;
+        const int failures = w.prompter.byTitle.value(QStringLiteral("Graph layout failed"));
         timed(probe, gaps, [&] { w.OpenClusterTab(); });
-        if (w.prompter.failures != failures) state.SkipWithError("a layout failed");
+        if (w.prompter.byTitle.value(QStringLiteral("Graph layout failed")) != failures) state.SkipWithError("a layout failed");
     }
     gaps.Report(state);
     state.counters["word_nodes"] = w.window->wordMap()->NodeCount();

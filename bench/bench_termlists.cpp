@@ -1,6 +1,7 @@
 // The term statistics lists of the main window, offscreen, on a generated corpus of 200,000
 // tweets indexed with "Min DF" 1 (some 20,000 words): the five corpus lists filled after a
 // build, and the five interval lists of one interval.
+#include "BenchSupport.h"
 #include "BenchCorpus.h"
 #include "QtBenchMain.h"
 
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace quillmap {
@@ -36,31 +36,13 @@ namespace {
 
 constexpr size_t kTweets = 200000;
 
-// OK to every question (the large-interval one included), No to the short-link question.
-class QuietPrompter : public Prompter {
-public:
-    Answer Message(BoxStyle style, const QString &, const QString &) override {
-        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
-    }
-    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    void OpenLink(const QString &) override {}
-    void SetClipboardText(const QString &) override {}
-    void SetClipboardImage(const QImage &) override {}
-};
-
-QString programFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return QString::fromStdString((exe.parent_path().parent_path() / "bin").string());
-}
-
 struct BuiltWindow {
-    QuietPrompter prompter;
+    bench::BenchPrompter prompter;
     std::unique_ptr<MainWindow> window;
 
     BuiltWindow() {
         window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(programFolder());
+        window->SetProgramFolder(bench::ProgramFolder());
         window->Start();
         Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
         Button("LoadCorpus")->click();

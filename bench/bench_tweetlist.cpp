@@ -2,6 +2,7 @@
 // indexed and built with 24-hour intervals once: listing the fullest interval, listing a
 // frequent word, hashtag and user over every interval, a search through the listed rows
 // that finds nothing, and a header click that sorts them.
+#include "BenchSupport.h"
 #include "BenchCorpus.h"
 #include "QtBenchMain.h"
 
@@ -20,7 +21,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace quillmap::testing {
@@ -44,24 +44,6 @@ namespace {
 
 constexpr size_t kTweets = 1000000;
 
-// OK to every box (the large-interval question of the build among them), No to questions.
-class QuietPrompter : public Prompter {
-public:
-    Answer Message(BoxStyle style, const QString &, const QString &) override {
-        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
-    }
-    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    void OpenLink(const QString &) override {}
-    void SetClipboardText(const QString &) override {}
-    void SetClipboardImage(const QImage &) override {}
-};
-
-QString programFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return QString::fromStdString((exe.parent_path().parent_path() / "bin").string());
-}
-
 // The term of an index held by the most documents.
 int32_t mostFrequentTerm(const TermDocumentMatrix &index) {
     int32_t best = 1;
@@ -71,13 +53,13 @@ int32_t mostFrequentTerm(const TermDocumentMatrix &index) {
 }
 
 struct BuiltWindow {
-    QuietPrompter prompter;
+    bench::BenchPrompter prompter;
     std::unique_ptr<MainWindow> window;
     int32_t fullest = 0; // the interval with the most tweets
 
     BuiltWindow() {
         window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(programFolder());
+        window->SetProgramFolder(bench::ProgramFolder());
         window->Start();
         window->findChild<QTabWidget *>(QStringLiteral("MainTabs"))->setCurrentIndex(1); // the list on screen
         const auto t0 = std::chrono::steady_clock::now();

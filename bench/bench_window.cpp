@@ -2,6 +2,7 @@
 // "Load Twitter File": "Create Tweet Indexes" and "(Re)Build Views" with 24-hour intervals
 // pressed and timed as a whole, with the longest gap between two turns of the message loop
 // while each ran.
+#include "BenchSupport.h"
 #include "BenchCorpus.h"
 #include "LoopProbe.h"
 #include "QtBenchMain.h"
@@ -15,11 +16,9 @@
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 using namespace quillmap;
@@ -30,49 +29,16 @@ constexpr size_t kTweets = 1000000;
 
 const QString kLargeIntervalTitle = QStringLiteral("Warning");
 
-// No to the short-link question, OK to the large-interval question of the build (a day of
-// the generated corpus holds some 33,000 tweets), OK to everything else; every box counts.
-class BuildPrompter : public Prompter {
-public:
-    int messages = 0;
-    int largeIntervalQuestions = 0;
-    Answer Message(BoxStyle style, const QString &title, const QString &text) override {
-        ++messages;
-        if (style == BoxStyle::OkCancel && title == kLargeIntervalTitle) {
-            ++largeIntervalQuestions;
-            return Answer::Ok;
-        }
-        std::fprintf(stderr, "box: [%s] %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-        return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
-    }
-    QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    void OpenLink(const QString &) override {}
-    void SetClipboardText(const QString &) override {}
-    void SetClipboardImage(const QImage &) override {}
-};
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
-// The folder of the program's own files (the shipped stop list) beside the benchmarks.
-QString programFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return QString::fromStdString((exe.parent_path().parent_path() / "bin").string());
-}
-
 // One window for the whole run, with the corpus loaded.
 struct LoadedWindow {
-    BuildPrompter prompter;
+    bench::BenchPrompter prompter;
     std::unique_ptr<MainWindow> window;
     QString loadedMinDF;
 
     LoadedWindow() {
+        prompter.quiet << kLargeIntervalTitle; // a day of the generated corpus holds some 33,000 tweets
         window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(programFolder());
+        window->SetProgramFolder(bench::ProgramFolder());
         window->Start();
         window->findChild<QLineEdit *>(QStringLiteral("CorpusFilePath"))
             ->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
@@ -132,7 +98,7 @@ void BM_CreateTweetIndexes(benchmark::State &state) {
     state.counters["gaps_over_200ms"] = static_cast<double>(slowGaps);
     state.counters["loop_turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
     state.counters["word_terms"] = win.TDM->TermCount();
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::PeakMegabytes();
     std::fprintf(stderr, "indexing log of the last run:\n%s\n",
                  win.findChild<QPlainTextEdit *>(QStringLiteral("TDMLog"))->toPlainText().toUtf8().constData());
     std::fprintf(stderr, "terms: words %d, tags %d, links %d, mentions %d, users %d\n", win.TDM->TermCount(),
@@ -160,13 +126,13 @@ void BM_RebuildViews(benchmark::State &state) {
         w.Index(minDF);
         state.ResumeTiming();
         const int before = w.prompter.messages;
-        const int questionsBefore = w.prompter.largeIntervalQuestions;
+        const int questionsBefore = w.prompter.byTitle.value(kLargeIntervalTitle);
         const auto t0 = std::chrono::steady_clock::now();
         probe.Start();
         w.Button("BuildModels")->click();
         probe.Stop();
         seconds = std::max(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        if (w.prompter.largeIntervalQuestions != questionsBefore + 1 || w.prompter.messages != before + 1)
+        if (w.prompter.byTitle.value(kLargeIntervalTitle) != questionsBefore + 1 || w.prompter.messages != before + 1)
             state.SkipWithError("the build showed a message other than the large-interval question");
         if (!w.window->USETS) state.SkipWithError("the build did not complete");
         maxGap = std::max(maxGap, probe.MaxGapMs());
@@ -183,7 +149,7 @@ void BM_RebuildViews(benchmark::State &state) {
         state.counters["largest_interval"] = win.TS->MaxIntervalDocCount();
         state.counters["word_terms"] = win.TS->TDM->TermCount();
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::PeakMegabytes();
 }
 BENCHMARK(BM_RebuildViews)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
