@@ -5,8 +5,12 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace quillmap::bench {
@@ -63,6 +67,35 @@ private:
     int64_t maxGapNs_ = 0;
     int64_t turns_ = 0;
     int64_t slowGaps_ = 0;
+};
+
+// Runs of one window command, each timed and watched by a probe; Report writes the slowest
+// run, the longest gap, the slow gaps, the loop turns per run and the peak memory.
+class TimedRuns {
+public:
+    template <typename F> void Run(F &&run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        probe_.Start();
+        run();
+        probe_.Stop();
+        slowest_ = std::max(slowest_, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        maxGap_ = std::max(maxGap_, probe_.MaxGapMs());
+        slowGaps_ += probe_.SlowGaps();
+        turns_ += probe_.Turns();
+        ++runs_;
+    }
+    void Report(benchmark::State &state) const {
+        state.counters["slowest_run_s"] = slowest_;
+        state.counters["max_gap_ms"] = maxGap_;
+        state.counters["gaps_over_200ms"] = static_cast<double>(slowGaps_);
+        state.counters["loop_turns"] = runs_ ? static_cast<double>(turns_) / static_cast<double>(runs_) : 0.0;
+        state.counters["peak_MB"] = PeakMegabytes();
+    }
+
+private:
+    LoopProbe probe_{10, 200};
+    double slowest_ = 0, maxGap_ = 0;
+    int64_t slowGaps_ = 0, turns_ = 0, runs_ = 0;
 };
 
 } // namespace quillmap::bench

@@ -1,5 +1,7 @@
 // Graph layout through Graphviz: a 2,000-node tree through sfdp and back, with sfdp's own
 // time measured alongside, and the read-back of a 20,000-node plain output.
+#include "TreeGraphText.h"
+
 #include "views/ShellAndWait.h"
 #include "views/Spatial.h"
 
@@ -27,24 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kGraphviz = "/usr/bin";
-
-// A random tree over nodes 0..n-1 as the graph writer would write it: ids from 1, edge lines
-// in ascending length.
-std::string treeGraphText(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    struct Edge { int len, a, b; };
-    std::vector<Edge> edges;
-    for (int i = 1; i < n; ++i) edges.push_back({1 + static_cast<int>(rng() % 99999), static_cast<int>(rng() % i), i});
-    std::stable_sort(edges.begin(), edges.end(), [](const Edge &x, const Edge &y) { return x.len < y.len; });
-    std::string text = "graph G {\r\n\tnode [shape=plaintext,height=.0,width=.0];\r\n\tedge [weight=1.0];\r\n";
-    for (const Edge &e : edges) {
-        std::string digits = std::to_string(e.len);
-        digits.insert(0, 5 - digits.size(), '0');
-        text.append("\t").append(std::to_string(e.a + 1)).append(" -- ").append(std::to_string(e.b + 1));
-        text.append(" [len=0.").append(digits).append("];\r\n");
-    }
-    return text + "}";
-}
 
 // A plain output of n nodes (ids from 1) in shuffled order, with an edge line per node but the first.
 std::string plainOutput(int n, unsigned seed) {
@@ -85,7 +69,7 @@ double sfdpAloneMs(const std::string &folder) {
 // The whole layout (graph file, sfdp, wait, read-back, edges) against sfdp alone, run in
 // turns on the same tree; the reported time is the whole layout.
 void BM_TreeLayout2000(benchmark::State &state) {
-    const std::string graph = treeGraphText(2000, 7);
+    const std::string graph = bench::TreeGraphText(2000, 7);
     const std::string alone = scratchFolder();
     {
         std::ofstream(alone + "/gvin.txt", std::ios::binary) << graph << "\r\n";
@@ -116,7 +100,7 @@ void BM_SpawnAndWaitTrue(benchmark::State &state) {
 BENCHMARK(BM_SpawnAndWaitTrue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SetGraphFromDot2000(benchmark::State &state) {
-    const std::string graph = treeGraphText(2000, 7);
+    const std::string graph = bench::TreeGraphText(2000, 7);
     Spatial s;
     for (auto _ : state) {
         std::string dot = graph;
@@ -129,7 +113,7 @@ BENCHMARK(BM_SetGraphFromDot2000)->Unit(benchmark::kMillisecond);
 void BM_LoadGVPlain(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     Spatial s;
-    std::string gvPath = kGraphviz, dot = treeGraphText(3, 1);
+    std::string gvPath = kGraphviz, dot = bench::TreeGraphText(3, 1);
     if (!s.GraphVisLayout_CLI(gvPath, "sfdp", dot, 3, 1)) {
         state.SkipWithError("sfdp failed");
         return;

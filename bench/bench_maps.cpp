@@ -63,24 +63,6 @@ MapWindow &loaded() {
     return *theWindow;
 }
 
-struct Gaps {
-    double maxGap = 0, seconds = 0;
-    void Report(benchmark::State &state) const {
-        state.counters["slowest_run_s"] = seconds;
-        state.counters["max_gap_ms"] = maxGap;
-        state.counters["peak_MB"] = bench::PeakMegabytes();
-    }
-};
-
-template <typename F> void timed(bench::LoopProbe &probe, Gaps &gaps, F &&run) {
-    const auto t0 = std::chrono::steady_clock::now();
-    probe.Start();
-    run();
-    probe.Stop();
-    gaps.seconds = std::max(gaps.seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    gaps.maxGap = std::max(gaps.maxGap, probe.MaxGapMs());
-}
-
 // The first opening after an indexing and a build: the interval map, then the word map.
 // Argument: the word index's "Min DF" (the word map's node count follows from it).
 void BM_OpenClusterTab(benchmark::State &state) {
@@ -89,17 +71,16 @@ void BM_OpenClusterTab(benchmark::State &state) {
         state.SkipWithError("corpus not loaded");
         return;
     }
-    bench::LoopProbe probe(10, 200);
-    Gaps gaps;
+    bench::TimedRuns runs;
     for (auto _ : state) {
         state.PauseTiming();
         w.IndexAndBuild(static_cast<int>(state.range(0)));
         state.ResumeTiming();
         const int failures = w.prompter.byTitle.value(QStringLiteral("Graph layout failed"));
-        timed(probe, gaps, [&] { w.OpenClusterTab(); });
+        runs.Run([&] { w.OpenClusterTab(); });
         if (w.prompter.byTitle.value(QStringLiteral("Graph layout failed")) != failures) state.SkipWithError("a layout failed");
     }
-    gaps.Report(state);
+    runs.Report(state);
     state.counters["word_nodes"] = w.window->wordMap()->NodeCount();
     state.counters["interval_nodes"] = w.window->intervalMap()->NodeCount();
 }
@@ -117,10 +98,9 @@ void BM_TweetMapOfTheFullestInterval(benchmark::State &state) {
     int32_t fullest = 1;
     for (int32_t i = 1; i <= ts->IntervalCount(); ++i)
         if (ts->IntervalDocCount(i) > ts->IntervalDocCount(fullest)) fullest = i;
-    bench::LoopProbe probe(10, 200);
-    Gaps gaps;
-    for (auto _ : state) timed(probe, gaps, [&] { emit w.window->intervalMap()->OnNodeClick(fullest - 1); });
-    gaps.Report(state);
+    bench::TimedRuns runs;
+    for (auto _ : state) runs.Run([&] { emit w.window->intervalMap()->OnNodeClick(fullest - 1); });
+    runs.Report(state);
     state.counters["tweet_nodes"] = w.window->tweetMap()->NodeCount();
 }
 BENCHMARK(BM_TweetMapOfTheFullestInterval)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -2,6 +2,7 @@
 // labelled, on an 800 x 600 surface set up as the word map is (circles, edges, labels,
 // "Arial Narrow" 10 on RGB(120,120,90)); also a hover change and a zoomed-in view.
 #include "QtBenchMain.h"
+#include "TreeGraphText.h"
 
 #include "platform/PictureBox.h"
 #include "views/PointMap2D.h"
@@ -22,27 +23,6 @@ using namespace quillmap;
 namespace {
 
 constexpr int kNodes = 5000;
-
-// A random tree over nodes 0..n-1 as the graph writer would write it: ids from 1, edge lines
-// in ascending length.
-std::string treeGraphText(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    struct Edge {
-        int len, a, b;
-    };
-    std::vector<Edge> edges;
-    for (int i = 1; i < n; ++i)
-        edges.push_back({1 + static_cast<int>(rng() % 99999), static_cast<int>(rng() % i), i});
-    std::stable_sort(edges.begin(), edges.end(), [](const Edge &x, const Edge &y) { return x.len < y.len; });
-    std::string text = "graph G {\r\n\tnode [shape=plaintext,height=.0,width=.0];\r\n\tedge [weight=1.0];\r\n";
-    for (const Edge &e : edges) {
-        std::string digits = std::to_string(e.len);
-        digits.insert(0, 5 - digits.size(), '0');
-        text.append("\t").append(std::to_string(e.a + 1)).append(" -- ").append(std::to_string(e.b + 1));
-        text.append(" [len=0.").append(digits).append("];\r\n");
-    }
-    return text + "}";
-}
 
 // Word-like labels of 3 to 12 letters.
 std::string label(std::mt19937 &rng) {
@@ -68,7 +48,7 @@ struct Scene {
         form.show();
 
         Spatial layout;
-        std::string gvPath = "/usr/bin", dot = treeGraphText(kNodes, 11);
+        std::string gvPath = "/usr/bin", dot = bench::TreeGraphText(kNodes, 11);
         if (!layout.GraphVisLayout_CLI(gvPath, "sfdp", dot, kNodes, 1) || layout.EdgeCount() != kNodes - 1) return;
         map.SetCoordinates(layout);
         std::mt19937 rng(5);

@@ -77,28 +77,15 @@ void BM_CreateTweetIndexes(benchmark::State &state) {
         state.SkipWithError("corpus not loaded");
         return;
     }
-    bench::LoopProbe probe(10, 200);
-    double maxGap = 0, seconds = 0;
-    int64_t slowGaps = 0, turns = 0;
+    bench::TimedRuns runs;
     for (auto _ : state) {
         const int before = w.prompter.messages;
-        const auto t0 = std::chrono::steady_clock::now();
-        probe.Start();
-        w.Index(QString());
-        probe.Stop();
-        seconds = std::max(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        runs.Run([&] { w.Index(QString()); });
         if (w.prompter.messages != before) state.SkipWithError("indexing showed a message");
-        maxGap = std::max(maxGap, probe.MaxGapMs());
-        slowGaps += probe.SlowGaps();
-        turns += probe.Turns();
     }
     const MainWindow &win = *w.window;
-    state.counters["slowest_run_s"] = seconds;
-    state.counters["max_gap_ms"] = maxGap;
-    state.counters["gaps_over_200ms"] = static_cast<double>(slowGaps);
-    state.counters["loop_turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
+    runs.Report(state);
     state.counters["word_terms"] = win.TDM->TermCount();
-    state.counters["peak_MB"] = bench::PeakMegabytes();
     std::fprintf(stderr, "indexing log of the last run:\n%s\n",
                  win.findChild<QPlainTextEdit *>(QStringLiteral("TDMLog"))->toPlainText().toUtf8().constData());
     std::fprintf(stderr, "terms: words %d, tags %d, links %d, mentions %d, users %d\n", win.TDM->TermCount(),
@@ -118,38 +105,25 @@ void BM_RebuildViews(benchmark::State &state) {
         state.SkipWithError("corpus not loaded and indexed");
         return;
     }
-    bench::LoopProbe probe(10, 200);
-    double maxGap = 0, seconds = 0;
-    int64_t slowGaps = 0, turns = 0;
+    bench::TimedRuns runs;
     for (auto _ : state) {
         state.PauseTiming();
         w.Index(minDF);
         state.ResumeTiming();
         const int before = w.prompter.messages;
         const int questionsBefore = w.prompter.byTitle.value(kLargeIntervalTitle);
-        const auto t0 = std::chrono::steady_clock::now();
-        probe.Start();
-        w.Button("BuildModels")->click();
-        probe.Stop();
-        seconds = std::max(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        runs.Run([&] { w.Button("BuildModels")->click(); });
         if (w.prompter.byTitle.value(kLargeIntervalTitle) != questionsBefore + 1 || w.prompter.messages != before + 1)
             state.SkipWithError("the build showed a message other than the large-interval question");
         if (!w.window->USETS) state.SkipWithError("the build did not complete");
-        maxGap = std::max(maxGap, probe.MaxGapMs());
-        slowGaps += probe.SlowGaps();
-        turns += probe.Turns();
     }
     const MainWindow &win = *w.window;
-    state.counters["slowest_run_s"] = seconds;
-    state.counters["max_gap_ms"] = maxGap;
-    state.counters["gaps_over_200ms"] = static_cast<double>(slowGaps);
-    state.counters["loop_turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
+    runs.Report(state);
     if (win.TS) {
         state.counters["intervals"] = win.TS->IntervalCount();
         state.counters["largest_interval"] = win.TS->MaxIntervalDocCount();
         state.counters["word_terms"] = win.TS->TDM->TermCount();
     }
-    state.counters["peak_MB"] = bench::PeakMegabytes();
 }
 BENCHMARK(BM_RebuildViews)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
