@@ -3,7 +3,10 @@
 #include "views/TableLens.h"
 #include "app/ListColumns.h"
 #include "app/PathsFile.h"
+#include "app/RedrawOnResize.h"
 #include "platform/DesktopPaths.h"
+#include "platform/PictureBox.h"
+#include "views/PointMap2D.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,10 +84,25 @@ void MainWindow::WarnAboutPaths() {
 }
 
 // The views that live for the whole run: the interval table lens (set up and bound by every
-// model build) and the three maps, which stay disabled until first built.
+// model build) and the three maps, which stay disabled until first built. Each picture is
+// drawn again whenever its box changes size (a map, the word-index lens; the interval lens
+// and the time line together, since the chart takes its scale from the lens), once no long
+// operation runs.
 void MainWindow::CreateViews() {
     TIFMView = std::make_unique<TableLens>(prompter_);
     CreateMaps();
+    auto *redraw = new RedrawOnResize(this, [this] { return OperationRunning(); });
+    redraw->Watch({TIFMViewContainer, Chart}, [this] {
+        TIFMView->Refresh();
+        DrawTimeLine();
+    });
+    redraw->Watch({TDMViewContainer}, [this] {
+        if (TDMView) TDMView->Refresh();
+    });
+    for (PointMap2D *map : {ISVis.get(), TweetSimVis.get(), TermSimVis.get()})
+        redraw->Watch({map->PM2DCtlObject()}, [map] {
+            if (map->IsSet()) map->RenderView(true, false);
+        });
 }
 
 // Term column first (left-aligned), then the statistics (right-aligned). Every list keeps
