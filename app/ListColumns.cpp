@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSet>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -87,57 +86,85 @@ int ListColumns::HeaderWidth(const QTreeWidget *list, int column) {
     return std::max(0, list->header()->sectionSizeHint(column));
 }
 
-// The widest text of a column without measuring every one (one measurement costs a few
-// microseconds, and a tweet list may hold a hundred thousand rows):
-// - a text of digits, signs, points and blanks only is measured in its widest form, every
-//   digit written as the font's widest digit, once per distinct form: never less than the
-//   text itself needs, so numbers are never cut;
+// The widest text of each column without measuring every one (one measurement costs a few
+// microseconds, and a tweet list may hold a hundred thousand rows), in one pass over the rows:
+// - a text of digits, signs, points and blanks only counts in its widest form, every digit
+//   written as the font's widest digit; the form of the greatest width by the characters'
+//   advances is measured: numbers are never cut;
 // - of the other texts the kLongestMeasured longest (in characters) are measured, and the
 //   widest of them, up to the column's cap, is the column's need. A text with fewer
 //   characters than all of those but more pixels (a run of wide letters) can still be cut;
 //   the tool tip then shows it whole.
-int ListColumns::need(int column) const {
-    const Column &d = describe(column);
-    int widest = HeaderWidth(list_, column);
-    if (!d.sample.isEmpty()) widest = std::max(widest, CellWidth(list_, d.sample));
-
-    const QChar digit = widestDigit(QFontMetrics(list_->font()));
-    QSet<QString> numberForms;
+// Each column is also at least as wide as its header and its sample.
+std::vector<int> ListColumns::needs(const std::vector<char> &fitted) const {
+    const int columns = static_cast<int>(fitted.size());
+    const QFontMetrics fm(list_->font());
+    const QChar digit = widestDigit(fm);
+    int advance[128] = {};
+    for (char16_t c = 32; c < 128; ++c) advance[c] = fm.horizontalAdvance(QChar(c));
     using Entry = std::pair<qsizetype, QString>; // length, text; the shortest on top
     auto longer = [](const Entry &a, const Entry &b) { return a.first > b.first; };
-    std::priority_queue<Entry, std::vector<Entry>, decltype(longer)> longest(longer);
+    struct Scan {
+        int numberWidth = -1;
+        QString number; // the widest form seen
+        std::priority_queue<Entry, std::vector<Entry>, decltype(longer)> longest;
+        explicit Scan(decltype(longer) order) : longest(order) {}
+    };
+    std::vector<Scan> scans(static_cast<size_t>(columns), Scan(longer));
+
     for (int r = 0, n = list_->topLevelItemCount(); r < n; ++r) {
-        const QString text = list_->topLevelItem(r)->text(column);
-        if (text.isEmpty()) continue;
-        if (isNumberForm(text)) {
-            QString form = text;
-            for (QChar &c : form)
-                if (c.isDigit()) c = digit;
-            numberForms.insert(form);
-        } else if (longest.size() < kLongestMeasured) {
-            longest.emplace(text.size(), text);
-        } else if (text.size() > longest.top().first) {
-            longest.pop();
-            longest.emplace(text.size(), text);
+        const QTreeWidgetItem *row = list_->topLevelItem(r);
+        for (int c = 0; c < columns; ++c) {
+            if (!fitted[static_cast<size_t>(c)]) continue;
+            const QString text = row->text(c);
+            if (text.isEmpty()) continue;
+            Scan &scan = scans[static_cast<size_t>(c)];
+            if (isNumberForm(text)) {
+                int width = 0;
+                for (QChar ch : text) width += ch.isDigit() ? advance[digit.unicode()] : advance[ch.unicode()];
+                if (width > scan.numberWidth) {
+                    scan.numberWidth = width;
+                    scan.number = text;
+                }
+            } else if (scan.longest.size() < kLongestMeasured) {
+                scan.longest.emplace(text.size(), text);
+            } else if (text.size() > scan.longest.top().first) {
+                scan.longest.pop();
+                scan.longest.emplace(text.size(), text);
+            }
         }
     }
-    for (const QString &form : numberForms) widest = std::max(widest, CellWidth(list_, form));
-    int text = 0;
-    for (; !longest.empty(); longest.pop()) text = std::max(text, CellWidth(list_, longest.top().second));
-    if (d.capPixels > 0) text = std::min(text, d.capPixels);
-    return std::max(widest, text);
+
+    std::vector<int> result(static_cast<size_t>(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        if (!fitted[static_cast<size_t>(c)]) continue;
+        Scan &scan = scans[static_cast<size_t>(c)];
+        const Column &d = describe(c);
+        int widest = HeaderWidth(list_, c);
+        if (!d.sample.isEmpty()) widest = std::max(widest, CellWidth(list_, d.sample));
+        if (scan.numberWidth >= 0) {
+            QString form = scan.number;
+            for (QChar &ch : form)
+                if (ch.isDigit()) ch = digit;
+            widest = std::max(widest, CellWidth(list_, form));
+        }
+        int text = 0;
+        for (; !scan.longest.empty(); scan.longest.pop()) text = std::max(text, CellWidth(list_, scan.longest.top().second));
+        if (d.capPixels > 0) text = std::min(text, d.capPixels);
+        result[static_cast<size_t>(c)] = std::max(widest, text);
+    }
+    return result;
 }
 
 void ListColumns::Fit() {
     fitPending_ = false;
     const int columns = list_->columnCount();
     QHeaderView *header = list_->header();
-    needs_.assign(static_cast<size_t>(std::max(columns, 0)), 0);
-    for (int c = 0; c < columns; ++c) {
-        if (header->isSectionHidden(c) || header->sectionSize(c) <= 1) continue;
-        needs_[static_cast<size_t>(c)] = need(c);
-        if (c != fill_) list_->setColumnWidth(c, needs_[static_cast<size_t>(c)]);
-    }
+    std::vector<char> fitted(static_cast<size_t>(std::max(columns, 0)), 0);
+    for (int c = 0; c < columns; ++c) fitted[static_cast<size_t>(c)] = !header->isSectionHidden(c) && header->sectionSize(c) > 1;
+    needs_ = needs(fitted);
+    for (int c = 0; c < columns; ++c)
+        if (fitted[static_cast<size_t>(c)] && c != fill_) list_->setColumnWidth(c, needs_[static_cast<size_t>(c)]);
     fitFillColumn();
 }
 

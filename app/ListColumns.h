@@ -53,8 +53,9 @@ private:
     ListColumns(QTreeWidget *list);
     void scheduleFit();
     const Column &describe(int column) const;
-    // The width column `column` needs for its header, its sample and its widest text.
-    int need(int column) const;
+    // The width each column needs for its header, its sample and its widest text; 0 for the
+    // columns not fitted (fitted[c] false).
+    std::vector<int> needs(const std::vector<char> &fitted) const;
     void fitFillColumn();
 
     QTreeWidget *list_;
