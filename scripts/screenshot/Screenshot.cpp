@@ -1,7 +1,8 @@
 // Takes the README's pictures of the main window: loads a corpus, reads an event file,
 // creates the indexes, builds the views with a given interval length, selects the busiest
 // interval, and saves the "Time Line Explorer" and "Cluster Explorer" tabs as PNG files.
-//   quillmap_screenshot CORPUS EVENTS INTERVAL-LENGTH OUTPUT-FOLDER
+//   quillmap_screenshot CORPUS EVENTS INTERVAL-LENGTH OUTPUT-FOLDER [WIDTHxHEIGHT]
+// (the window at its own size unless a size is given).
 // Meant to run under a virtual display (scripts/screenshot/make-screenshots); every message
 // box is answered as a first-time user would and written to the standard error.
 #include "app/MainWindow.h"
@@ -69,8 +70,8 @@ bool save(QWidget &window, const QString &path) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: quillmap_screenshot CORPUS EVENTS INTERVAL-LENGTH OUTPUT-FOLDER\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: quillmap_screenshot CORPUS EVENTS INTERVAL-LENGTH OUTPUT-FOLDER [WIDTHxHEIGHT]\n");
         return 2;
     }
     const QString corpus = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
@@ -81,6 +82,10 @@ int main(int argc, char **argv) {
     AnsweringPrompter prompter(events);
     MainWindow window(prompter, corpus);
     window.Start(); // loads the corpus named on the command line
+    if (argc == 6) {
+        const QStringList size = QString::fromLocal8Bit(argv[5]).split(QLatin1Char('x'));
+        if (size.size() == 2) window.resize(size[0].toInt(), size[1].toInt());
+    }
     if (window.Corpus.DocumentCount() == 0) return 1;
     settle();
 

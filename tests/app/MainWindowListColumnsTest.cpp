@@ -148,6 +148,7 @@ TEST_F(ListColumnsTest, EveryTermListTabShowsWhole) {
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
         W().resize(size);
         settle();
+        ASSERT_EQ(W().size(), size); // the window's least size allows it
         for (const char *name : {"TermLists", "IntTermLists"}) {
             SCOPED_TRACE(name);
             auto *strip = Find<QTabWidget>(name);
