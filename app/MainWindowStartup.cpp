@@ -108,11 +108,10 @@ void MainWindow::CreateViews() {
 // Term column first (left-aligned), then the statistics (right-aligned). Every list keeps
 // itself sorted on the texts of its second column, descending.
 //
-// Widths: the twips widths of a Windows list (400 for a statistic) cut every number and
-// header in Qt's fonts. Each statistic column is as wide as its header and the widest text
-// its number pattern writes (more after a fill that holds wider values); the term column
-// takes the rest of the list, widened for long terms up to a cap, a cut term shown whole in a
-// tool tip. The term-list frames (and the configuration frame above them) are as wide as
+// Widths follow the texts, not fixed sizes: each statistic column is as wide as its header
+// and the widest text its number pattern writes (more after a fill that holds wider values);
+// the term column takes the rest of the list, widened for long terms up to a cap, a cut term
+// shown whole in a tool tip. The term-list frames (and the configuration frame above them) are as wide as
 // the widest list needs with a term column of kTermColumn and as the tab captions need
 // with five-digit counts, so that every tab shows whole.
 void MainWindow::SetUpTermListColumns() {
