@@ -246,7 +246,12 @@ const std::string &DocumentSet::FieldTag(uint8_t field, int which) const {
 
 void DocumentSet::resizeTable(size_t rows, size_t fields) {
     columns_.assign(fields, {});
-    // Each column is its own allocation of exactly `rows` cells.
+    // Each column is its own allocation of exactly `rows` cells; large tables are made a
+    // column per thread, as writing the empty cells is most of the work.
+    if (rows < 65536) {
+        for (auto &column : columns_) column.resize(rows);
+        return;
+    }
     forEachItem(fields, [&](size_t f) { columns_[f].resize(rows); });
 }
 
