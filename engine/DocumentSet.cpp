@@ -424,16 +424,19 @@ bool DocumentSet::LoadDocuments(std::string &filePath, int32_t dType, const std:
     std::vector<int64_t> partWords(parts, 0), partCharacters(parts, 0);
     forEachItem(parts, [&](size_t p) {
         int64_t row = firstRow[p];
+        int64_t words = 0, characters = 0;
         std::vector<std::string_view> cols;
         std::string joined;
         for (size_t r = partBegin(p); r < partEnd(p) && row < count; ++r) {
             if ((r == 0 && headerIsRecord) || !passes(r)) continue;
             const std::string_view record = records[r];
-            partCharacters[p] += static_cast<int64_t>(record.size());
-            if (layoutMode_ == 0) partWords[p] += parseTagged(record, static_cast<size_t>(row));
+            characters += static_cast<int64_t>(record.size());
+            if (layoutMode_ == 0) words += parseTagged(record, static_cast<size_t>(row));
             else parseTabbed(record, static_cast<size_t>(row), cols, joined);
             ++row;
         }
+        partWords[p] = words;
+        partCharacters[p] = characters;
     });
     int64_t words = wordCount_;
     for (size_t p = 0; p < parts; ++p) {

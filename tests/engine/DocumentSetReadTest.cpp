@@ -152,9 +152,8 @@ Case makeCase(Rng &rng, int32_t dType, const std::string &delimiter) {
     c.maxCount = caps[pick(rng, std::size(caps))];
     c.saveValidDocs = chance(rng, 30);
     c.name = "layout " + std::to_string(dType) + ", delimiter of " + std::to_string(defs.RecordDelimiter().size()) +
-             " bytes, " +
-             std::to_string(c.text.size()) + " bytes, MinDocLen " + std::to_string(c.minDocLen) + ", MaxCount " +
-             std::to_string(c.maxCount);
+             " bytes, " + std::to_string(c.text.size()) + " bytes, MinDocLen " + std::to_string(c.minDocLen) +
+             ", MaxCount " + std::to_string(c.maxCount);
     return c;
 }
 
