@@ -355,8 +355,9 @@ TEST_F(IndexingTest, TweetListColumnsFollowTheLayout) {
             const bool right = list->headerItem()->textAlignment(i) & Qt::AlignRight;
             EXPECT_EQ(right, c.right[static_cast<size_t>(i)]) << i;
         }
-        EXPECT_EQ(list->columnWidth(3), 133); // 2000 twips
-        EXPECT_EQ(list->columnWidth(0), 34);  // 512 twips
+        QApplication::processEvents(); // the columns are fitted to their headers at the next turn
+        const int last = c.headers.size() > 9 ? list->columnCount() - 1 : list->columnCount();
+        for (int i = 0; i < last; ++i) EXPECT_GE(list->columnWidth(i), list->header()->sectionSizeHint(i)) << i;
         if (c.headers.size() > 9) {
             EXPECT_LE(list->columnWidth(list->columnCount() - 1), 1); // CorpIdx, hidden
         }
