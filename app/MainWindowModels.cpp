@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStringList>
 
@@ -186,6 +187,7 @@ void MainWindow::BuildModels_Click() {
 std::optional<int32_t> MainWindow::TestIntervalLength() {
     const int32_t n = Corpus.DocumentCount();
     double span = 0; // no corpus: refused below
+    double firstTime = 0, lastTime = 0;
     if (n >= 1) {
         const uint8_t field = Corpus.ElapsedTimeField();
         if (field == 0 || field >= Corpus.FieldCount()) {
@@ -210,6 +212,8 @@ std::optional<int32_t> MainWindow::TestIntervalLength() {
             previous = t;
         }
         span = previous - first;
+        firstTime = first;
+        lastTime = previous;
     }
 
     const double length = Val(Bytes(IntervalLen->text()));
@@ -218,11 +222,30 @@ std::optional<int32_t> MainWindow::TestIntervalLength() {
         prompter_.Message(BoxStyle::OkExclamation, kLengthTitle, kLengthRefusal);
         return std::nullopt;
     }
+    if (!IntervalCountFits(firstTime, lastTime, whole)) return std::nullopt;
     if (span / length < 10 &&
         prompter_.Message(BoxStyle::OkCancel, QStringLiteral("Interval length warning"),
                           QStringLiteral("Model will have fewer than 10 intervals. Proceed anyway?")) != Answer::Ok)
         return std::nullopt;
     return whole;
+}
+
+// The models count intervals from the time values rounded as they read them; more than
+// the models can hold is refused here, before any model is made, with the shortest length
+// that fits.
+bool MainWindow::IntervalCountFits(double firstTime, double lastTime, int32_t length) {
+    const long long first = RoundToInt32Clamped(firstTime);
+    const long long last = RoundToInt32Clamped(lastTime);
+    const long long count = TextStream::IntervalCountOf(first, last, length);
+    if (count <= TextStream::MaxIntervalCount) return true;
+    auto number = [](long long v) { return QLocale(QLocale::English).toString(v); };
+    prompter_.Message(BoxStyle::OkExclamation, kLengthTitle,
+                      QStringLiteral("An interval length of ") + number(length) +
+                          QStringLiteral(" would split this corpus into ") + number(count) +
+                          QStringLiteral(" intervals, more than the ") + number(TextStream::MaxIntervalCount) +
+                          QStringLiteral(" whose tables fit in memory. Please choose a longer interval: at least ") +
+                          number(TextStream::ShortestIntervalLength(first, last)) + QStringLiteral("."));
+    return false;
 }
 
 bool MainWindow::BuildWordIntervalModel(TextStream &model, int32_t intervalLength) {

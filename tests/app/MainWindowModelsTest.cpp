@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,63 @@ TEST_F(ModelsTest, ABuildFreesThePreviousModelsAndTheIndexesOnlyTheyHeld) {
     EXPECT_TRUE(oldTags.expired());
     EXPECT_EQ(W().TS->TDM, W().TDM);
     EXPECT_EQ(W().TAGTS->TDM, W().Tags);
+}
+
+// A layout-7 export, newest first: one tweet at `lastDate` (year first), then ten tweets
+// `stepHours` apart back to 2015-03-01 10:00.
+QByteArray layout7WithOneLate(int stepHours, const char *lastDate) {
+    QByteArray text = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
+    auto row = [&](const std::string &date, int k) {
+        text += QByteArray::fromStdString(date) + "\tuser" + QByteArray::number(k % 3) +
+                "\tcoffee and the evening news #tag" + QByteArray::number(k % 2) + " http://example.com/" +
+                QByteArray::number(k) + "\t2\t-1\t1\n";
+    };
+    row(lastDate, 10);
+    for (int k = 9; k >= 0; --k) {
+        char date[32];
+        const int hours = k * stepHours;
+        std::snprintf(date, sizeof date, "2015-03-%02d %02d:00:00", 1 + (10 + hours) / 24, (10 + hours) % 24);
+        row(date, k);
+    }
+    return text;
+}
+
+// One tweet far from the others asks for more intervals than a model may hold: the build is
+// refused before any model is made, naming the count and the shortest length that fits.
+TEST_F(ModelsTest, TooManyIntervalsAreRefusedBeforeAnyModelIsMade) {
+    const struct {
+        const char *name;
+        int unitEntry; // of "Derive elapsed time field in"
+        int stepHours;
+        const char *lastDate;
+        const char *length;
+        QString text;
+    } cases[] = {
+        {"one tweet in 9999 at 24 hours", 2, 24, "9999-06-15 12:00:00", "24",
+         "An interval length of 24 would split this corpus into 2,916,203 intervals, more than the 10,000 whose "
+         "tables fit in memory. Please choose a longer interval: at least 6,999."},
+        {"one tweet in 9999 at 1 hour", 2, 24, "9999-06-15 12:00:00", "1",
+         "An interval length of 1 would split this corpus into 69,988,851 intervals, more than the 10,000 whose "
+         "tables fit in memory. Please choose a longer interval: at least 6,999."},
+        {"one tweet in 2029 in seconds", 0, 1, "2029-07-01 08:30:15", "1",
+         "An interval length of 1 would split this corpus into 452,385,016 intervals, more than the 10,000 whose "
+         "tables fit in memory. Please choose a longer interval: at least 45,239."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *units = Find<QComboBox>("ETI_Combo");
+        units->setCurrentIndex(c.unitEntry);
+        emit units->activated(c.unitEntry);
+        Load(Put(QStringLiteral("late.txt"), layout7WithOneLate(c.stepHours, c.lastDate)), false);
+        Index();
+        prompter_.ExpectAllShown();
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Reset Interval Length"), c.text});
+        Build(QString::fromLatin1(c.length));
+        prompter_.ExpectAllShown();
+        for (const TextStream *m : Models()) EXPECT_EQ(m, nullptr);
+        EXPECT_FALSE(W().intervalMapPending());
+        EXPECT_TRUE(Find("TLE_Frame")->isEnabled());
+    }
 }
 
 // The event file: date, Tab, description; a line without a Tab or with a date that is not
