@@ -38,6 +38,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quillmap {
+struct EventFileContents;
 class PictureBox;
 class PointMap2D;
 class Spatial;
@@ -232,6 +233,8 @@ private:
     void BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,
                             int32_t intervalLength);
     void GetTL_Click();
+    // What the user is told after an event file is read; empty when every line was used.
+    static QString EventFileReport(const EventFileContents &read);
 
     // Term statistics lists (MainWindowTermLists.cpp).
     void FillCorpusTermLists();
