@@ -502,7 +502,7 @@ TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
     EXPECT_TRUE(W().timelineEvents().empty());
     EXPECT_TRUE(Find("GetTL")->isEnabled());
 
-    const QString events = fixture("events.txt");
+    const QString events = fixture("events_mixed.txt");
     prompter_.ExpectOpenFile({start, missing, events});
     prompter_.Expect({BoxStyle::Ok, QStringLiteral("Quillmap"),
                       QStringLiteral("Some lines of the event file could not be used as events.\n\n"
