@@ -10,7 +10,8 @@
 // steps would otherwise run for many minutes; the 1-hour and 1-second interval cases size
 // gigabytes of tables on code without the interval bound (skip them there with
 // --benchmark_filter=-'.*(hour|second).*'), as does LoadMatrix on tabs without its bound.
-// Figures: min and median of three runs of the program, with `uptime` beside them.
+// One iteration each: figures are the min and median of three runs of the program, with
+// `uptime` beside them.
 #include "BenchSupport.h"
 #include "QtBenchMain.h"
 
@@ -109,9 +110,9 @@ void extraction(benchmark::State &state, Extraction what) {
 void BM_HashtagsOfOneRow(benchmark::State &state) { extraction(state, Extraction::Hashtags); }
 void BM_MentionsOfOneRow(benchmark::State &state) { extraction(state, Extraction::Mentions); }
 void BM_LinksOfOneRow(benchmark::State &state) { extraction(state, Extraction::Links); }
-BENCHMARK(BM_HashtagsOfOneRow)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MentionsOfOneRow)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LinksOfOneRow)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HashtagsOfOneRow)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MentionsOfOneRow)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LinksOfOneRow)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A layout-7 file: a header, one tweet whose text is followed by `bytes` surplus tabs, and a
 // well-formed tweet.
@@ -132,7 +133,7 @@ void BM_Layout7SurplusTabs(benchmark::State &state) {
     state.counters["rows"] = rows;
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_Layout7SurplusTabs)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Layout7SurplusTabs)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One line of tabs: a first line announcing as many nodes as the file has bytes.
 void BM_LoadMatrixOneLineOfTabs(benchmark::State &state) {
@@ -149,7 +150,7 @@ void BM_LoadMatrixOneLineOfTabs(benchmark::State &state) {
 }
 // Without the size bound n tabs size a table of 4 n^2 bytes: 1 GiB for 16 KiB, and 1 MiB
 // aborts (skip them there with --benchmark_filter=-'.*Tabs.*').
-BENCHMARK(BM_LoadMatrixOneLineOfTabs)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadMatrixOneLineOfTabs)->Apply(byteSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A good square file of n x n values ("0.25" and tabs): its table is as large as it says.
 void BM_LoadMatrixSquare(benchmark::State &state) {
@@ -167,7 +168,7 @@ void BM_LoadMatrixSquare(benchmark::State &state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_LoadMatrixSquare)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadMatrixSquare)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Ten tweets of March 2015 a step apart and one late tweet, as elapsed-time values, and a
 // word index of them.
@@ -217,9 +218,9 @@ void intervalCount(benchmark::State &state, int64_t step, int64_t late, int32_t 
 void BM_IntervalCount_9999_days(benchmark::State &state) { intervalCount(state, 24, 69988850, 24); }
 void BM_IntervalCount_9999_hours(benchmark::State &state) { intervalCount(state, 24, 69988850, 1); }
 void BM_IntervalCount_2029_seconds(benchmark::State &state) { intervalCount(state, 3600, 452385015, 1); }
-BENCHMARK(BM_IntervalCount_9999_days)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IntervalCount_9999_hours)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IntervalCount_2029_seconds)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IntervalCount_9999_days)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IntervalCount_9999_hours)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IntervalCount_2029_seconds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A prompter that gives one file to the open dialog.
 class FilePrompter : public bench::BenchPrompter {
@@ -257,7 +258,7 @@ void BM_EventFileOf100000Lines(benchmark::State &state) {
     }
     state.counters["listed"] = listed;
 }
-BENCHMARK(BM_EventFileOf100000Lines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EventFileOf100000Lines)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
