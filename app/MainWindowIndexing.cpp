@@ -2,6 +2,7 @@
 // timed log, the link, hashtag, mention and user indexes, the word-index table lens, the
 // term-list tab captions and the tweet-list columns of the corpus layout.
 #include "app/MainWindow.h"
+#include "app/PathsFile.h"
 #include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
@@ -166,7 +167,7 @@ void MainWindow::DoIndex_Click() {
     clock.start();
     append(QStringLiteral("Pre-processing input text..."));
     yieldToLoop();
-    TDM->Preprocess(false, Abbrev->isChecked(), options.minChars, Bytes(StopPath->text()), Port->isChecked());
+    TDM->Preprocess(false, Abbrev->isChecked(), options.minChars, PathBoxBytes(StopPath), Port->isChecked());
     append(QStringLiteral(" [Completed in ") + secondsSince(clock) + QStringLiteral(" s]\r\n"));
 
     clock.start();
@@ -222,7 +223,7 @@ void MainWindow::DoIndex_Click() {
         IndexingStatus->setText(QLatin1String(s.status));
         Corpus.FieldExpressed(s.field, true);
         s.index->AssignText(Corpus, n, s.urlIndex);
-        s.index->Preprocess(s.tokeniseOnly, false, 3, s.stopList ? Bytes(StopPath->text()) : std::string(), false);
+        s.index->Preprocess(s.tokeniseOnly, false, 3, s.stopList ? PathBoxBytes(StopPath) : std::string(), false);
         s.index->BuildVocab(0, kMaxCharSlotSize);
         s.index->BuildTDM(options.secMinDF, n);
         Corpus.FieldExpressed(s.field, false);

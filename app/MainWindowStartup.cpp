@@ -7,6 +7,8 @@
 #include "platform/DesktopPaths.h"
 #include "platform/PictureBox.h"
 #include "views/PointMap2D.h"
+#include "platform/UiHost.h"
+#include "engine/MiscFunctions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,8 +64,8 @@ void MainWindow::LoadPaths() {
     if (!file.isEmpty()) {
         PathsFileLines lines;
         ReadPathsFile(file, lines); // an unreadable file leaves both boxes empty
-        StopPath->setText(lines.StopPath);
-        GraphVisPath->setText(lines.GraphVisPath);
+        SetPathBox(StopPath, lines.StopPath);
+        SetPathBox(GraphVisPath, lines.GraphVisPath);
         return;
     }
     StopPath->setText(QDir(programFolder_).filePath(QStringLiteral("common_words.txt")));
@@ -72,13 +74,15 @@ void MainWindow::LoadPaths() {
     GraphVisPath->setText(graphViz);
 }
 
+// The paths as the boxes' bytes, so a saved name that is not UTF-8 is tested as it is.
 void MainWindow::WarnAboutPaths() {
-    const QString graphViz = GraphVisPath->text();
-    if (graphViz.isEmpty() || !IsExistingFile(QDir(graphViz).filePath(layoutProgram)))
+    const std::string graphViz = PathBoxBytes(GraphVisPath);
+    if (graphViz.empty() || !MiscFunctions::FileExists(graphViz + "/" + Bytes(layoutProgram)))
         prompter_.Message(BoxStyle::Ok, AppTitle(),
                           QStringLiteral("File path to Graphviz bin folder may be wrong. Please check that Graphviz "
                                          "is installed and set the correct path before continuing"));
-    if (!IsExistingFile(StopPath->text()))
+    const std::string stopList = PathBoxBytes(StopPath);
+    if (stopList.empty() || !MiscFunctions::FileExists(stopList))
         prompter_.Message(BoxStyle::Ok, AppTitle(),
                           QStringLiteral("File path to common_words.txt is wrong. Please correct it before continuing"));
 }
@@ -224,7 +228,7 @@ void MainWindow::LoadCommandLineFile() {
 
 void MainWindow::SavePaths_Click() {
     const QString file = UserPathsFile();
-    const QString failure = WritePathsFile(file, {StopPath->text(), GraphVisPath->text()});
+    const QString failure = WritePathsFile(file, {PathBoxBytes(StopPath), PathBoxBytes(GraphVisPath)});
     if (!failure.isEmpty())
         prompter_.Message(BoxStyle::OkCritical, AppTitle(),
                           QStringLiteral("The paths could not be saved to '") + file + QStringLiteral("': ") + failure);

@@ -40,5 +40,9 @@ bool IsServiceHost(std::string_view Host);
 std::array<std::string, 3> ExpandShortURL(const std::string &ShortURL, bool GetTitle, bool GetKeywords,
                                           const ExpansionService &Service);
 
+// The long link, title and meta keywords of a status-200 reply's body, as ExpandShortURL
+// reads them.
+std::array<std::string, 3> ReadExpansionReply(std::string_view Reply, const std::string &ShortURL);
+
 } // namespace MiscFunctions
 } // namespace quillmap

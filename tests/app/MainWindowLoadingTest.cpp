@@ -281,7 +281,15 @@ TEST_F(LoadingTest, ColumnsOfTheFirstLineChooseTheLayout) {
     const QByteArray second = "x\tbob\tanother tweet text long enough";
     const QByteArray seven = "x\tann\tfirst half\tsecond half\t0.5\t0\t1\n" + second + "\t1\t0\t1\t0\n";
     const QByteArray eight = "x\tann\ta tweet that is long enough\t1\t2\t3\t4\t5\n" + second + "\t1\t2\t3\t4\t5\n";
-    const QByteArray longLine = "x\tann\t" + QByteArray(1100, 'a') + "\t1\t2\t3\t4\t5\t6\t7\n" + second + "\t1\t0\t1\n";
+    // 340 CJK characters (1,020 bytes) in the tweet, so the tabs after it
+    // lie beyond the first 1,024 bytes.
+    QByteArray cjk;
+    for (int k = 0; k < 340; ++k) cjk += "\xE6\xBC\xA2";
+    const QByteArray sixteen = "x\tann\t" + cjk + "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\n" + second + "\t1\t0\t1\n";
+    const QByteArray longSixteen =
+        "x\tann\t" + QByteArray(70000, 'a') + "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\n" + second + "\t1\t0\t1\n";
+    const QByteArray sevenThenSixteen =
+        "x\tann\ta first tweet long enough to stay\t1\t0\t1\t0\n" + second + "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\n";
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -289,7 +297,9 @@ TEST_F(LoadingTest, ColumnsOfTheFirstLineChooseTheLayout) {
     } cases[] = {
         {"exactly seven columns", seven, 7},
         {"eight columns", eight, 8},
-        {"tabs beyond the first 1,024 characters do not count", longLine, 7},
+        {"a 16-column first line whose tweet is 340 CJK characters", sixteen, 8},
+        {"a 16-column first line longer than a read block (64 KiB)", longSixteen, 8},
+        {"seven columns, then a line of sixteen", sevenThenSixteen, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
