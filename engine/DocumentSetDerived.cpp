@@ -517,16 +517,23 @@ void DocumentSet::DeriveTwitterMentionField(int16_t sourceField, const std::stri
 }
 
 void DocumentSet::permuteRows(const std::vector<uint32_t> &perm) {
-    // In place, cycle by cycle: the first position of every cycle of perm is found once,
-    // then each field follows the cycles with one cell aside.
+    // In place, cycle by cycle. The positions of every cycle of perm are listed once, in the
+    // order a walk along the cycle visits them (order[k + 1] = perm[order[k]]); each field
+    // then moves its cells along the list with one cell aside per cycle. Walking a list
+    // instead of perm lets the walk fetch the cells it will need a few steps ahead, which
+    // are scattered over the whole column.
     const size_t n = perm.size();
-    std::vector<uint32_t> leaders;
+    std::vector<uint32_t> order;   // the cycles' positions, cycle after cycle
+    std::vector<uint32_t> cycleEnd; // where each cycle's positions end in order
     {
         std::vector<bool> seen(n, false);
         for (size_t s = 0; s < n; ++s) {
             if (seen[s] || perm[s] == s) continue;
-            leaders.push_back(static_cast<uint32_t>(s));
-            for (size_t j = s; !seen[j]; j = perm[j]) seen[j] = true;
+            for (size_t j = s; !seen[j]; j = perm[j]) {
+                seen[j] = true;
+                order.push_back(static_cast<uint32_t>(j));
+            }
+            cycleEnd.push_back(static_cast<uint32_t>(order.size()));
         }
     }
     // Each field is permuted on its own, so the fields are shared out over threads; the
@@ -535,20 +542,24 @@ void DocumentSet::permuteRows(const std::vector<uint32_t> &perm) {
     std::vector<std::vector<std::string> *> work;
     for (auto &column : columns_)
         if (column.size() == n) work.push_back(&column);
+    constexpr size_t kAhead = 16;
     std::atomic<size_t> next{0};
     auto permute = [&] {
         for (size_t c = next++; c < work.size(); c = next++) {
-            std::vector<std::string> &column = *work[c];
-            for (uint32_t s : leaders) {
-                std::string aside = std::move(column[s]);
-                size_t j = s;
-                for (size_t from = perm[j]; from != s; j = from, from = perm[j]) column[j] = std::move(column[from]);
-                column[j] = std::move(aside);
+            std::string *cells = work[c]->data();
+            size_t begin = 0;
+            for (const uint32_t end : cycleEnd) {
+                std::string aside = std::move(cells[order[begin]]);
+                for (size_t k = begin; k + 1 < end; ++k) {
+                    if (k + kAhead < end) __builtin_prefetch(&cells[order[k + kAhead]], 1);
+                    cells[order[k]] = std::move(cells[order[k + 1]]);
+                }
+                cells[order[end - 1]] = std::move(aside);
+                begin = end;
             }
         }
     };
-    const size_t threads =
-        n < 100000 ? 1 : std::min<size_t>({work.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
+    const size_t threads = n < 100000 ? 1 : std::min<size_t>(work.size(), WorkerCount());
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(permute);
     permute();
@@ -582,14 +593,15 @@ void DocumentSet::SortByInt(uint8_t sortKey, bool descending) {
     // Batch selection, fast. The result is the row order of the batch selection sort:
     // from position p = 0, take the smallest key (largest when descending) among rows
     // p..n-1, swap every row holding it, in position order, into p, p+1, ... (the row
-    // at p moves to where the placed row was). Here each key keeps a min-heap of the
-    // positions still holding it; keys are taken in order, the batch pops its heap in
-    // ascending position order, and a swap of positions p and i (p < i) moves the row
-    // at p, which is the smallest unplaced position and so the top of its own key's
-    // heap, to i: its top is replaced by i. The exchanges are recorded as a permutation
-    // that every field follows once at the end. O(n log n) for n rows; ties keep the
-    // batch order above. Held against the literal batch sort by
-    // DocumentSetSortByInt.MatchesBatchSelectionOnRandomKeys and ...OnALargeStore.
+    // at p moves to where the placed row was). Here each key keeps the set of positions
+    // still holding it; keys are taken in order, and a batch takes its set in ascending
+    // order (its rows never move while it runs: the rows it displaces hold other keys). A
+    // swap of positions p and i (p < i) moves the row at p, of another key, to i: that
+    // key's set trades p for i. The exchanges are recorded as a permutation that every
+    // field follows once at the end. O(n log n) for n rows (a sort per key), O(1) per
+    // exchange; ties keep the batch order above. Held against the literal batch sort by
+    // DocumentSetSortByInt.MatchesBatchSelectionOnRandomKeys and
+    // DocumentSetDerivedOracle.TheSortMatchesTheBatchSelectionOnLargeStores.
     //
     // Positions by key, and by position within a key: a counting sort when the keys
     // span a small range (elapsed times do), a comparison sort otherwise.
@@ -597,52 +609,71 @@ void DocumentSet::SortByInt(uint8_t sortKey, bool descending) {
     const auto [lowest, highest] = std::minmax_element(key.begin(), key.end());
     // The span's width as an unsigned difference, which cannot overflow.
     const uint64_t width = static_cast<uint64_t>(*highest) - static_cast<uint64_t>(*lowest);
+    // Groups of equal keys, in key order: byKey[groupStart[g] .. groupEnd[g]) holds the
+    // positions of group g, and groupAt tells each position's group.
+    std::vector<uint32_t> groupStart, groupEnd;
+    std::vector<uint32_t> groupAt(n);
     if (width < static_cast<uint64_t>(2 * n + 1024)) {
         const int64_t base = *lowest;
-        auto slot = [base](int64_t k) { return static_cast<size_t>(static_cast<uint64_t>(k) - static_cast<uint64_t>(base)); };
-        std::vector<uint32_t> start(static_cast<size_t>(width) + 2, 0);
-        for (int64_t k : key) ++start[slot(k) + 1];
-        for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-        for (uint32_t r = 0; r < n; ++r) byKey[start[slot(key[r])]++] = r;
+        auto bucket = [base](int64_t k) {
+            return static_cast<size_t>(static_cast<uint64_t>(k) - static_cast<uint64_t>(base));
+        };
+        std::vector<uint32_t> count(static_cast<size_t>(width) + 1, 0);
+        for (int64_t k : key) ++count[bucket(k)];
+        // Each key's group number and the next free place in byKey of its positions.
+        std::vector<uint32_t> group(count.size()), next(count.size());
+        uint32_t placed = 0;
+        for (size_t b = 0; b < count.size(); ++b) {
+            if (count[b] == 0) continue;
+            group[b] = static_cast<uint32_t>(groupStart.size());
+            next[b] = placed;
+            groupStart.push_back(placed);
+            placed += count[b];
+            groupEnd.push_back(placed);
+        }
+        for (uint32_t r = 0; r < n; ++r) {
+            const size_t b = bucket(key[r]);
+            byKey[next[b]++] = r;
+            groupAt[r] = group[b];
+        }
     } else {
         std::iota(byKey.begin(), byKey.end(), 0u);
         std::sort(byKey.begin(), byKey.end(),
                   [&](uint32_t a, uint32_t b) { return key[a] != key[b] ? key[a] < key[b] : a < b; });
-    }
-    // Groups of equal keys: byKey[groupStart[g] .. groupEnd[g]) is group g's heap (a
-    // sorted run is already a min-heap).
-    std::vector<uint32_t> groupStart, groupEnd;
-    std::vector<uint32_t> groupAt(n);
-    for (size_t k = 0; k < n; ++k) {
-        if (k == 0 || key[byKey[k]] != key[byKey[k - 1]]) {
-            if (k) groupEnd.push_back(static_cast<uint32_t>(k));
-            groupStart.push_back(static_cast<uint32_t>(k));
+        for (size_t k = 0; k < n; ++k) {
+            if (k == 0 || key[byKey[k]] != key[byKey[k - 1]]) {
+                if (k) groupEnd.push_back(static_cast<uint32_t>(k));
+                groupStart.push_back(static_cast<uint32_t>(k));
+            }
+            groupAt[byKey[k]] = static_cast<uint32_t>(groupStart.size() - 1);
         }
-        groupAt[byKey[k]] = static_cast<uint32_t>(groupStart.size() - 1);
+        groupEnd.push_back(static_cast<uint32_t>(n));
     }
-    groupEnd.push_back(static_cast<uint32_t>(n));
     key.clear();
     key.shrink_to_fit();
 
+    // Where each position stands in byKey, within its key's range.
+    std::vector<uint32_t> slot(n);
+    for (size_t k = 0; k < n; ++k) slot[byKey[k]] = static_cast<uint32_t>(k);
     std::vector<uint32_t> perm(n);
     std::iota(perm.begin(), perm.end(), 0u);
-    const std::greater<uint32_t> minHeap;
     const size_t groups = groupStart.size();
     size_t p = 0;
     for (size_t step = 0; step < groups; ++step) {
         const size_t g = descending ? groups - 1 - step : step;
-        uint32_t *heap = byKey.data() + groupStart[g];
-        while (groupEnd[g] > groupStart[g]) {
-            const uint32_t i = heap[0];
-            std::pop_heap(heap, byKey.data() + groupEnd[g], minHeap);
-            --groupEnd[g];
+        // A batch displaces only rows of other keys, so its own positions stay as they are
+        // while it runs: they are taken in ascending order all at once.
+        uint32_t *first = byKey.data() + groupStart[g], *last = byKey.data() + groupEnd[g];
+        std::sort(first, last);
+        for (const uint32_t *at = first; at != last; ++at) {
+            const uint32_t i = *at;
             if (i != p) {
+                // The row at p, of another key, moves to i: in its key's positions p
+                // becomes i, in the same slot (their order is only needed at that key's
+                // own batch, which sorts them).
                 const uint32_t other = groupAt[p];
-                uint32_t *otherHeap = byKey.data() + groupStart[other];
-                uint32_t *otherEnd = byKey.data() + groupEnd[other];
-                std::pop_heap(otherHeap, otherEnd, minHeap);
-                otherEnd[-1] = i;
-                std::push_heap(otherHeap, otherEnd, minHeap);
+                byKey[slot[p]] = i;
+                slot[i] = slot[p];
                 groupAt[i] = other;
                 std::swap(perm[p], perm[i]);
             }
