@@ -203,7 +203,7 @@ void MainWindow::ResolveShortURLs() {
     const QString target = CorpusFilePath->text() + QStringLiteral("_"); // disabled while the load runs
     LoadProgress->clear();
 
-    // The link index: one term per distinct link of the link field, with "http://" in front.
+    // The link index: one term per distinct link of the link field, with its scheme in front.
     const int32_t n = Corpus.DocumentCount();
     const uint8_t urlField = Corpus.URLField();
     const int32_t maxDF = RoundToInt32Clamped(static_cast<double>(n) * 0.5);
