@@ -299,6 +299,31 @@ TEST_F(ShortLinksTest, SecureLinksAreResolvedAndTheCopyKeepsEveryLink) {
     EXPECT_EQ(reloaded, texts);
 }
 
+// A file changed on disk while its links are resolved no longer gives the tweet texts of the
+// corpus: no copy is written, the user is told why, and the load goes on.
+TEST_F(ShortLinksTest, AFileChangedDuringTheResolutionGetsNoCopy) {
+    const QString path = Dir("lists") + QStringLiteral("/changing.txt");
+    LoopbackHttpServer service([&](const std::string &) {
+        QByteArray changed = ReadFile(fixture("shortlinks8.txt"));
+        changed.replace("\tann\t", "\tanne\t");
+        WriteFile(path, changed);
+        return Reply{200, LoopbackHttpServer::ExpansionXml("http://example.org/page")};
+    });
+    ASSERT_TRUE(service.Listening());
+    SetHostVariable(service.Host());
+    StartWindow();
+    WriteFile(path, ReadFile(fixture("shortlinks8.txt")));
+    ExpectQuestion(path, Answer::Yes);
+    prompter_.Expect({BoxStyle::OkCritical, kTitle,
+                      "The corpus with its resolved links could not be saved to " + path +
+                          "_: the file no longer reads as it was loaded. The load goes on with the resolved links."});
+    Load(path);
+    prompter_.ExpectAllShown();
+    EXPECT_FALSE(QFileInfo::exists(path + "_"));
+    EXPECT_EQ(Links().size(), 10u);
+    EXPECT_TRUE(Progress().endsWith(QStringLiteral("All done :)")));
+}
+
 // The host comes from QUILLMAP_EXPANSION_HOST, else from the first line of
 // <configuration folder>/quillmap/expansion-host; a host that is not one is refused with a
 // message naming where it was set, and the links stay as they are without a copy.
