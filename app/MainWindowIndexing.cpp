@@ -34,8 +34,8 @@ namespace quillmap {
 
 namespace {
 
-// Every index builds its vocabulary with at most this many + 1 terms per initial letter.
-constexpr int32_t kMaxCharSlotSize = 999;
+// Every index keeps every term of its texts: no per-letter limit on the vocabulary.
+constexpr int32_t kMaxCharSlotSize = TermDocumentMatrix::kNoSlotLimit;
 
 QString number(long long value) { return QString::fromStdString(FormatInt(value)); }
 
@@ -176,9 +176,6 @@ void MainWindow::DoIndex_Click() {
     TDM->BuildVocab(0, kMaxCharSlotSize);
     append(number(TDM->TermCount()) + QStringLiteral(" index terms retained [Completed in ") + secondsSince(clock) +
            QStringLiteral(" s]\r\n"));
-    if (TDM->DroppedTermCount() > 0)
-        append(number(TDM->DroppedTermCount()) + QStringLiteral(" further terms left out: at most ") +
-               number(kMaxCharSlotSize + 1) + QStringLiteral(" terms are kept per initial letter\r\n"));
 
     clock.start();
     append(QStringLiteral("Counting Term-Doc occurrences..."));

@@ -134,8 +134,7 @@ std::optional<int32_t> MainWindow::TestIntervalLength() {
         if (field == 0 || field >= Corpus.FieldCount()) {
             prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
                               QStringLiteral("No elapsed time could be derived for this corpus (a date could not be "
-                                             "read or lies before 01 Jan 2011), so it cannot be split into time "
-                                             "intervals."));
+                                             "read), so it cannot be split into time intervals."));
             return std::nullopt;
         }
         const double first = Val(Corpus.Cell(0, field));

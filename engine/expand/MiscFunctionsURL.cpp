@@ -115,7 +115,8 @@ std::string elementText(const pugi::xml_document &doc, const char *name) {
 } // namespace
 
 std::string DomainFromURL(const std::string &URL, bool StripFirstLabel) {
-    std::string text = removeAll(removeAll(URL, "http://"), "www.");
+    // Both schemes go, so a secure link is judged by its host like any other.
+    std::string text = removeAll(removeAll(removeAll(URL, "http://"), "https://"), "www.");
     const size_t slash = text.find('/');
     if (slash != std::string::npos) text.resize(slash);
     if (StripFirstLabel) {

@@ -19,9 +19,9 @@ struct ExpansionService {
 
 namespace MiscFunctions {
 
-// Every "http://" and then every "www." removed (exact, one pass each), the part before the
-// first "/", and with StripFirstLabel everything up to and including the first "." when the
-// text holds a second ".". A secure-scheme link keeps its scheme: "https://a.b/c" gives "https:".
+// Every "http://", then every "https://", then every "www." removed (exact, one pass each),
+// the part before the first "/", and with StripFirstLabel everything up to and including the
+// first "." when the text holds a second ".". "https://a.b/c" gives "a.b", as "http://a.b/c" does.
 std::string DomainFromURL(const std::string &URL, bool StripFirstLabel);
 
 // True when Host is a host name (letters, digits, "-" and "."), an IPv4 address or a

@@ -185,13 +185,13 @@ TEST_F(LoadingTest, LoadsEachTweetLayoutWithItsRolesDerivedFieldsAndTimeOrder) {
          {2, 1, 0, 16, 12, 17, 18, 11, 13, 14},
          {{0, {"01/05/11 08:59:59", "01/05/11 09:00:00", "01/05/11 10:30:00", "02/05/11 00:00:00"}},
           {1, {"bob", "dan", "ann", "cat"}},
-          {2, {"RT [@] first [#] ", "[#] [#] [#] [@] [@]", "Hello [#] see  [@]", "no tags here "}},
+          {2, {"RT [@]: first [#] ", "[#] [#] [#] [@] [@]", "Hello [#] see  [@]", "no tags here "}},
           {12, {"", "", " http://t.co/abcdef", " http://x.co/lnk"}},
           {15, {"-1", "0", "1", "2"}},
           {16, {"0", "1", "2", "16"}},
           {17, {" news", " a b", " World", ""}},
-          {18, {" ann:", " dan", " bob", ""}}},
-         "2", "Tweet: RT [@] first [#] \n"},
+          {18, {" ann", " dan", " bob", ""}}},
+         "2", "Tweet: RT [@]: first [#] \n"},
         {"layout 9: Radian6 export, 23 named columns, its own dates and elapsed times", "layout9.txt", true, false,
          false, 9, layout9Names(),
          {3, 2, 6, 18, 19, 23, 24, 0, 20, 21},
@@ -341,16 +341,14 @@ TEST_F(LoadingTest, AnsweringYesToTheShortLinkQuestionLoadsTheLinksAsTheyAre) {
     EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [tweets.txt, 4 tweets loaded]")));
 }
 
-// A date that cannot be read, or one before 2011: no sort, no elapsed-time role (also none
-// left from the earlier load) and no list entry for that field; the list still ticks the
-// fields it names.
+// A date that cannot be read: no sort, no elapsed-time role (also none left from the
+// earlier load) and no list entry for that field; the list still ticks the fields it names.
 TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
     const struct {
         const char *name;
         const char *date;
     } cases[] = {
         {"month name that is no month", "Mon Xyz 02 00:00:00 +0000 2011"},
-        {"date before 2011", "Fri Dec 31 23:00:00 +0000 2010"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -215,8 +215,8 @@ TEST_F(ModelsTest, BuildIsRefusedWithoutUsableElapsedTimes) {
     ASSERT_EQ(W().Corpus.ElapsedTimeField(), 0);
     Index();
     prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"),
-                      QStringLiteral("No elapsed time could be derived for this corpus (a date could not be read or "
-                                     "lies before 01 Jan 2011), so it cannot be split into time intervals.")});
+                      QStringLiteral("No elapsed time could be derived for this corpus (a date could not be read), "
+                                     "so it cannot be split into time intervals.")});
     Build(QStringLiteral("1"));
     prompter_.ExpectAllShown();
     EXPECT_FALSE(W().TS);
