@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -196,7 +197,7 @@ SparseVectorSingle SparseMatrixSingle::GetSimilarityVector(int32_t col, const Sp
     return result;
 }
 
-// Fast similarity matrix.
+// Fast similarity matrix, one row of its upper triangle at a time.
 // Keeps: every cell bit for bit as the literal loop makes it, where cell (i, j) is
 // matrix2's column j against the dense copy of this matrix's column i: the
 // single-precision sum of dense(r) x value over column j's stored rows r in ascending
@@ -206,22 +207,23 @@ SparseVectorSingle SparseMatrixSingle::GetSimilarityVector(int32_t col, const Sp
 // its rows are walked in ascending order, each adding its products to one accumulator
 // per later column j; so each accumulator receives exactly the literal products in the
 // literal order. A column j holding a value that is not finite would turn such a 0
-// product into NaN; those columns are summed literally instead.
+// product into NaN; those columns are summed literally instead. When matrix2 is this
+// matrix and it is exactly symmetric, row r's list is column r itself, so no copy of the
+// row lists is made.
 // Complexity: O(nnz + sum over rows of (columns storing the row)^2 / 2) for the
 // products, plus the sort of each outer column's touched columns; it never does more
 // products than the literal C x nnz loop, and needs no dense copy. The row lists are
 // built in parallel by blocks of rows, the outer columns run in parallel, each writing
-// only its own result list; the lists go into the result in column order, with one
-// yield per outer column on the calling thread. No sum is split, so the threads do not
-// change any value.
+// only its own result list, at most a few columns ahead of the one handed on; the rows
+// are handed on in column order, with one yield per outer column on the calling thread.
+// No sum is split, so the threads do not change any value.
 // Ties: none (values, not orders). Held against the literal loop by
-// SparseMatrixSingle.SimilarityMatrixMatchesTheLiteralLoop.
-SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSingle &matrix2, int32_t metric,
-                                                           Host &host) const {
+// SparseMatrixSingle.SimilarityMatrixMatchesTheLiteralLoop and
+// SparseMatrixSingle.SimilarityRowsStopWhenAsked.
+bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32_t metric, const SimilarityRowSink &sink,
+                                        Host &host) const {
     const int32_t c = ColCount();
-    SparseMatrixSingle result;
-    result.Reset(c, c);
-    if (c == 0 || (metric != 1 && metric != 2)) return result;
+    if (c == 0 || (metric != 1 && metric != 2)) return true;
     const bool cosine = metric == 2;
     const int32_t c2 = std::min(c, matrix2.ColCount()); // later columns of matrix2 read as empty
     // Rows above the last one that matrix2 stores add nothing: the row lists end there.
@@ -255,36 +257,57 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
     for (int32_t j = 1; j <= c2; ++j)
         if (literal[static_cast<size_t>(j)]) literalColumns.push_back(j);
 
-    // Row lists of matrix2 over rows 1..rows, each in ascending column order, built in
-    // blocks of rows so that every block writes only its own part of the lists.
-    const size_t blocks = std::clamp<size_t>(static_cast<size_t>(rows) / 4096, 1, static_cast<size_t>(threads) * 8);
-    std::vector<int32_t> blockStart(blocks + 1);
-    for (size_t b = 0; b <= blocks; ++b)
-        blockStart[b] = static_cast<int32_t>(1 + static_cast<int64_t>(rows) * static_cast<int64_t>(b) / static_cast<int64_t>(blocks));
-    auto forEachInBlock = [&](size_t b, auto &&fn) {
-        for (int32_t j = 1; j <= c2; ++j) {
-            if (literal[static_cast<size_t>(j)]) continue;
-            const SparseVectorSingle &col = matrix2.columns_[static_cast<size_t>(j - 1)];
-            for (size_t p = col.lowerBound(blockStart[b]); p < col.indices_.size() && col.indices_[p] < blockStart[b + 1]; ++p)
-                fn(j, col.indices_[p], col.values_[p]);
+    // Row r of matrix2 over rows 1..rows: the columns storing it in ascending order, with
+    // their values, at rowCols[r] / rowVals[r], rowLength[r] long.
+    std::vector<const int32_t *> rowCols(static_cast<size_t>(rows) + 1, nullptr);
+    std::vector<const float *> rowVals(static_cast<size_t>(rows) + 1, nullptr);
+    std::vector<size_t> rowLength(static_cast<size_t>(rows) + 1, 0);
+    std::vector<int32_t> rowColStore;
+    std::vector<float> rowValStore;
+    if (&matrix2 == this && literalColumns.empty() && rows <= c && IsSymmetric()) {
+        for (int32_t r = 1; r <= rows; ++r) {
+            const SparseVectorSingle &col = columns_[static_cast<size_t>(r - 1)];
+            rowCols[static_cast<size_t>(r)] = col.indices_.data();
+            rowVals[static_cast<size_t>(r)] = col.values_.data();
+            rowLength[static_cast<size_t>(r)] = col.indices_.size();
         }
-    };
-    std::vector<size_t> rowStart(static_cast<size_t>(rows) + 2, 0);
-    parallelFor(blocks, threads, [&](size_t b) {
-        forEachInBlock(b, [&](int32_t, int32_t r, float) { ++rowStart[static_cast<size_t>(r) + 1]; });
-    });
-    for (size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
-    std::vector<int32_t> rowCols(rowStart.back());
-    std::vector<float> rowVals(rowStart.back());
-    {
-        std::vector<size_t> fill(rowStart.begin(), rowStart.end() - 1);
+    } else {
+        // Built in blocks of rows, so that every block writes only its own part of the lists.
+        const size_t blocks = std::clamp<size_t>(static_cast<size_t>(rows) / 4096, 1, static_cast<size_t>(threads) * 8);
+        std::vector<int32_t> blockStart(blocks + 1);
+        for (size_t b = 0; b <= blocks; ++b)
+            blockStart[b] = static_cast<int32_t>(1 + static_cast<int64_t>(rows) * static_cast<int64_t>(b) / static_cast<int64_t>(blocks));
+        auto forEachInBlock = [&](size_t b, auto &&fn) {
+            for (int32_t j = 1; j <= c2; ++j) {
+                if (literal[static_cast<size_t>(j)]) continue;
+                const SparseVectorSingle &col = matrix2.columns_[static_cast<size_t>(j - 1)];
+                for (size_t p = col.lowerBound(blockStart[b]); p < col.indices_.size() && col.indices_[p] < blockStart[b + 1]; ++p)
+                    fn(j, col.indices_[p], col.values_[p]);
+            }
+        };
+        std::vector<size_t> rowStart(static_cast<size_t>(rows) + 2, 0);
         parallelFor(blocks, threads, [&](size_t b) {
-            forEachInBlock(b, [&](int32_t j, int32_t r, float v) {
-                const size_t at = fill[static_cast<size_t>(r)]++;
-                rowCols[at] = j;
-                rowVals[at] = v;
-            });
+            forEachInBlock(b, [&](int32_t, int32_t r, float) { ++rowStart[static_cast<size_t>(r) + 1]; });
         });
+        for (size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
+        rowColStore.resize(rowStart.back());
+        rowValStore.resize(rowStart.back());
+        {
+            std::vector<size_t> fill(rowStart.begin(), rowStart.end() - 1);
+            parallelFor(blocks, threads, [&](size_t b) {
+                forEachInBlock(b, [&](int32_t j, int32_t r, float v) {
+                    const size_t at = fill[static_cast<size_t>(r)]++;
+                    rowColStore[at] = j;
+                    rowValStore[at] = v;
+                });
+            });
+        }
+        for (int32_t r = 1; r <= rows; ++r) {
+            const size_t at = rowStart[static_cast<size_t>(r)];
+            rowCols[static_cast<size_t>(r)] = rowColStore.data() + at;
+            rowVals[static_cast<size_t>(r)] = rowValStore.data() + at;
+            rowLength[static_cast<size_t>(r)] = rowStart[static_cast<size_t>(r) + 1] - at;
+        }
     }
 
     using RowResult = std::vector<std::pair<int32_t, float>>;
@@ -316,10 +339,10 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
             const int32_t r = outer.indices_[p];
             if (r > rows) break; // and above RowCount: not in the dense copy
             const float d = outer.values_[p];
-            const int32_t *begin = rowCols.data() + rowStart[static_cast<size_t>(r)];
-            const int32_t *end = rowCols.data() + rowStart[static_cast<size_t>(r) + 1];
+            const int32_t *begin = rowCols[static_cast<size_t>(r)];
+            const int32_t *end = begin + rowLength[static_cast<size_t>(r)];
             const int32_t *q = std::lower_bound(begin, end, first);
-            const float *qv = rowVals.data() + (q - rowCols.data());
+            const float *qv = rowVals[static_cast<size_t>(r)] + (q - begin);
             for (; q != end; ++q, ++qv) {
                 const int32_t j = *q;
                 s.acc[static_cast<size_t>(j)] += d * *qv;
@@ -347,30 +370,33 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
         return out;
     };
 
-    // Cells go into the result in outer-column order, so every column is appended to.
-    auto place = [&](int32_t i, const RowResult &cells) {
-        for (const auto &[j, v] : cells) result.columns_[static_cast<size_t>(j - 1)].appendUnchecked(i, v);
-        if (cosine) {
-            if (i < c) host.Yield();
-            result.columns_[static_cast<size_t>(i - 1)].appendUnchecked(i, 1.0f);
-        } else {
-            host.Yield();
-        }
+    // Rows are handed on in outer-column order, each followed by a yield (with the cosine,
+    // not after the last one).
+    auto handOn = [&](int32_t i, const RowResult &cells) {
+        if (!sink(i, cells)) return false;
+        if (!cosine || i < c) host.Yield();
+        return true;
     };
 
     if (threads == 1) {
         Scratch s = makeScratch();
-        for (int32_t i = 1; i <= c; ++i) place(i, computeOuter(i, s));
-        return result;
+        for (int32_t i = 1; i <= c; ++i)
+            if (!handOn(i, computeOuter(i, s))) return false;
+        return true;
     }
 
+    // Workers take outer columns in ascending order but stay at most `lead` columns ahead
+    // of the one being handed on, so that the rows waiting to be handed on stay few.
+    const int32_t lead = static_cast<int32_t>(threads) * 4;
     std::vector<RowResult> pending(static_cast<size_t>(c) + 1);
     std::vector<char> ready(static_cast<size_t>(c) + 1, 0);
     std::mutex mutex;
-    std::condition_variable readyChanged;
+    std::condition_variable readyChanged, handedOn;
     std::exception_ptr failure;
     std::atomic<int32_t> next{1};
-    std::atomic<bool> stop{false};
+    int32_t current = 1; // the column being handed on; guarded by mutex
+    bool stop = false;   // guarded by mutex
+    bool completed = true;
     {
         std::vector<std::jthread> workers;
         workers.reserve(threads);
@@ -378,9 +404,14 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
             workers.emplace_back([&] {
                 try {
                     Scratch s = makeScratch();
-                    while (!stop.load(std::memory_order_relaxed)) {
+                    for (;;) {
                         const int32_t i = next.fetch_add(1);
                         if (i > c) break;
+                        {
+                            std::unique_lock<std::mutex> lock(mutex);
+                            handedOn.wait(lock, [&] { return stop || i < current + lead; });
+                            if (stop) break;
+                        }
                         RowResult cells = computeOuter(i, s);
                         {
                             std::lock_guard<std::mutex> lock(mutex);
@@ -393,9 +424,10 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
                     {
                         std::lock_guard<std::mutex> lock(mutex);
                         if (!failure) failure = std::current_exception();
+                        stop = true;
                     }
-                    stop = true;
                     readyChanged.notify_all();
+                    handedOn.notify_all();
                 }
             });
         }
@@ -408,16 +440,72 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
                     if (!ready[static_cast<size_t>(i)]) break;
                     cells = std::move(pending[static_cast<size_t>(i)]);
                 }
-                place(i, cells);
+                const bool go = handOn(i, cells);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    current = i + 1;
+                }
+                handedOn.notify_all();
+                if (!go) {
+                    completed = false;
+                    break;
+                }
             }
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex);
             if (!failure) failure = std::current_exception();
         }
-        stop = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        handedOn.notify_all();
     } // workers join here
     if (failure) std::rethrow_exception(failure);
+    return completed;
+}
+
+SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSingle &matrix2, int32_t metric,
+                                                           Host &host) const {
+    const int32_t c = ColCount();
+    SparseMatrixSingle result;
+    result.Reset(c, c);
+    const bool cosine = metric == 2;
+    // Each row goes into the result's columns in outer-column order, so every column is
+    // appended to; with the cosine the diagonal follows the row.
+    SimilarityRows(
+        matrix2, metric,
+        [&](int32_t i, std::span<const std::pair<int32_t, float>> cells) {
+            for (const auto &[j, v] : cells) result.columns_[static_cast<size_t>(j - 1)].appendUnchecked(i, v);
+            if (cosine) result.columns_[static_cast<size_t>(i - 1)].appendUnchecked(i, 1.0f);
+            return true;
+        },
+        host);
     return result;
+}
+
+// Every stored element (r, c) has its mirror (c, r) stored with the same bits: one walk
+// of the columns in ascending order, with a cursor per column that each mirror advances.
+bool SparseMatrixSingle::IsSymmetric() const {
+    const int32_t c = ColCount();
+    if (rowCount_ != c) return false;
+    std::vector<size_t> cursor(static_cast<size_t>(c), 0);
+    for (int32_t col = 1; col <= c; ++col) {
+        const SparseVectorSingle &v = columns_[static_cast<size_t>(col - 1)];
+        for (size_t p = 0; p < v.indices_.size(); ++p) {
+            const int32_t r = v.indices_[p];
+            if (r > c) return false;
+            const SparseVectorSingle &mirror = columns_[static_cast<size_t>(r - 1)];
+            size_t &k = cursor[static_cast<size_t>(r - 1)];
+            if (k >= mirror.indices_.size() || mirror.indices_[k] != col) return false;
+            float a = v.values_[p], b = mirror.values_[k];
+            if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+            ++k;
+        }
+    }
+    for (int32_t col = 1; col <= c; ++col)
+        if (cursor[static_cast<size_t>(col - 1)] != columns_[static_cast<size_t>(col - 1)].indices_.size()) return false;
+    return true;
 }
 
 bool SparseMatrixSingle::LoadDenseMatrix(const std::string &file, int32_t startRow, int32_t startCol) {
