@@ -69,13 +69,16 @@ private:
 
 // Bounds on the tweet map's network, so that an interval whose tweets are too alike to map
 // is refused before it takes the machine's memory or the user's patience.
+// The defaults keep the network within some 200 MB (the first cosine matrix, which has no
+// more links than the network, up to 16 bytes a link besides) and within some seconds on a
+// desktop of eight cores: all pairs of about 5,600 tweets, or the links of a larger interval
+// whose tweets share fewer words.
 struct TweetNetworkLimits {
-    // Links of the network at most (12 bytes each; the first cosine matrix, which has no
-    // more links than the network, takes 16 per link while the network is built).
+    // Links of the network at most (12 bytes each).
     uint64_t MaxLinks = 16'000'000;
-    // Products of the two cosine matrices at most (each cosine matrix costs, for every row
-    // of its input, (columns storing the row)^2 / 2 multiply-adds).
-    uint64_t MaxProducts = 20'000'000'000;
+    // Products of either cosine matrix at most (a cosine matrix costs, for every row of its
+    // input, one multiply-add per pair of columns storing the row).
+    uint64_t MaxProducts = 5'000'000'000;
 };
 
 // Why a network was not built.

@@ -329,8 +329,16 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
         if (cosine && !(outerMagnitude[static_cast<size_t>(i)] > 0)) return out; // every cosine is -1
         const int32_t first = cosine ? i + 1 : i;
         const SparseVectorSingle &outer = columns_[static_cast<size_t>(i - 1)];
-        auto touch = [&s](int32_t j) {
-            if (!s.touched[static_cast<size_t>(j)]) {
+        // The products this column will add, at most; when they are many against the
+        // later columns, every later accumulator is read back in order instead of keeping
+        // a list of those touched. A column never touched keeps its +0, which gives no cell
+        // either way (a sum that starts at +0 never becomes -0).
+        size_t products = 0;
+        for (size_t p = 0; p < outer.indices_.size() && outer.indices_[p] <= rows; ++p)
+            products += rowLength[static_cast<size_t>(outer.indices_[p])];
+        const bool readAll = products >= static_cast<size_t>(c - first + 1) / 4;
+        auto touch = [&s, readAll](int32_t j) {
+            if (!readAll && !s.touched[static_cast<size_t>(j)]) {
                 s.touched[static_cast<size_t>(j)] = 1;
                 s.list.push_back(j);
             }
@@ -343,10 +351,14 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
             const int32_t *end = begin + rowLength[static_cast<size_t>(r)];
             const int32_t *q = std::lower_bound(begin, end, first);
             const float *qv = rowVals[static_cast<size_t>(r)] + (q - begin);
-            for (; q != end; ++q, ++qv) {
-                const int32_t j = *q;
-                s.acc[static_cast<size_t>(j)] += d * *qv;
-                touch(j);
+            if (readAll) {
+                for (; q != end; ++q, ++qv) s.acc[static_cast<size_t>(*q)] += d * *qv;
+            } else {
+                for (; q != end; ++q, ++qv) {
+                    const int32_t j = *q;
+                    s.acc[static_cast<size_t>(j)] += d * *qv;
+                    touch(j);
+                }
             }
         }
         for (int32_t j : literalColumns) {
@@ -356,14 +368,22 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
                 mergedDot(inner.indices_, inner.values_, outer.indices_, outer.values_, rowCount_);
             touch(j);
         }
-        std::sort(s.list.begin(), s.list.end());
-        for (int32_t j : s.list) {
+        auto cell = [&](int32_t j) {
             const float dot = s.acc[static_cast<size_t>(j)];
+            s.acc[static_cast<size_t>(j)] = 0.0f;
             const float v = cosine ? cosineOf(dot, innerMagnitude[static_cast<size_t>(j)],
                                               outerMagnitude[static_cast<size_t>(i)])
                                    : dot;
             if (v > 0) out.emplace_back(j, v);
-            s.acc[static_cast<size_t>(j)] = 0.0f;
+        };
+        if (readAll) {
+            for (int32_t j = first; j <= c; ++j)
+                if (s.acc[static_cast<size_t>(j)] != 0.0f) cell(j);
+            return out;
+        }
+        std::sort(s.list.begin(), s.list.end());
+        for (int32_t j : s.list) {
+            cell(j);
             s.touched[static_cast<size_t>(j)] = 0;
         }
         s.list.clear();
