@@ -671,24 +671,49 @@ void SparseMatrixSingle::TruncateLocal(int32_t k) {
     for (SparseVectorSingle &col : columns_) col.TruncateLocal(k);
 }
 
-// Transpose in O(stored elements): writing T(c, r) for every column c in ascending
-// order appends to T's column r, so no element is ever inserted in the middle.
+// Transpose in O(stored elements): T's column r holds (c, value) for every column c storing
+// row r, in ascending c. A large matrix is cut into blocks of its columns, one thread each:
+// every block counts its elements per row, the counts give each block its place in every
+// column of T (the blocks in column order), and every block then writes its elements there
+// in ascending c; so each of T's columns comes out exactly as the one-thread walk writes it.
 void SparseMatrixSingle::Transpose() {
-    std::vector<SparseVectorSingle> t(static_cast<size_t>(rowCount_));
-    std::vector<size_t> counts(static_cast<size_t>(rowCount_), 0);
-    for (const SparseVectorSingle &col : columns_)
-        for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
-            if (col.values_[p] > 0) ++counts[static_cast<size_t>(col.indices_[p] - 1)];
-    for (size_t r = 0; r < t.size(); ++r) {
-        t[r].indices_.reserve(counts[r]);
-        t[r].values_.reserve(counts[r]);
-    }
-    for (size_t c = 0; c < columns_.size(); ++c) {
-        const SparseVectorSingle &col = columns_[c];
-        for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
-            if (col.values_[p] > 0)
-                t[static_cast<size_t>(col.indices_[p] - 1)].appendUnchecked(static_cast<int32_t>(c + 1), col.values_[p]);
-    }
+    const size_t rows = static_cast<size_t>(rowCount_);
+    std::vector<SparseVectorSingle> t(rows);
+    size_t stored = 0;
+    for (const SparseVectorSingle &col : columns_) stored += col.indices_.size();
+    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (stored < 200000 || columns_.size() < 1024 || rows * threads > (size_t{1} << 24)) threads = 1;
+    std::vector<size_t> colStart(threads + 1);
+    for (unsigned b = 0; b <= threads; ++b) colStart[b] = columns_.size() * b / threads;
+    auto forEachIn = [&](size_t b, auto &&fn) {
+        for (size_t c = colStart[b]; c < colStart[b + 1]; ++c) {
+            const SparseVectorSingle &col = columns_[c];
+            for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
+                if (col.values_[p] > 0) fn(c, static_cast<size_t>(col.indices_[p] - 1), col.values_[p]);
+        }
+    };
+    // place[b][r]: first the count of block b in row r, then where block b writes in T's column r.
+    std::vector<std::vector<uint32_t>> place(threads, std::vector<uint32_t>(rows, 0));
+    parallelFor(threads, threads, [&](size_t b) { forEachIn(b, [&](size_t, size_t r, float) { ++place[b][r]; }); });
+    parallelFor(threads, threads, [&](size_t part) {
+        for (size_t r = rows * part / threads; r < rows * (part + 1) / threads; ++r) {
+            uint32_t total = 0;
+            for (unsigned b = 0; b < threads; ++b) {
+                const uint32_t count = place[b][r];
+                place[b][r] = total;
+                total += count;
+            }
+            t[r].indices_.resize(total);
+            t[r].values_.resize(total);
+        }
+    });
+    parallelFor(threads, threads, [&](size_t b) {
+        forEachIn(b, [&](size_t c, size_t r, float v) {
+            const uint32_t at = place[b][r]++;
+            t[r].indices_[at] = static_cast<int32_t>(c + 1);
+            t[r].values_[at] = v;
+        });
+    });
     for (SparseVectorSingle &col : t) col.SetDimensionCount(col.DimensionCount());
     rowCount_ = ColCount();
     columns_ = std::move(t);
@@ -719,17 +744,26 @@ void SparseMatrixSingle::SetMatrixSelective(const SparseMatrixSingle &src, int32
     columns_ = std::move(out);
 }
 
+// Column by column; a large matrix in blocks of columns, one thread each (each column is
+// copied by one thread, so the copy is the same).
 void SparseMatrixSingle::SetMatrix(const SparseMatrixSingle &src) {
     std::vector<SparseVectorSingle> out(src.columns_.size());
-    for (size_t c = 0; c < out.size(); ++c) {
-        const SparseVectorSingle &from = src.columns_[c];
-        SparseVectorSingle &to = out[c];
-        to.indices_.reserve(from.indices_.size());
-        to.values_.reserve(from.values_.size());
-        for (size_t p = 0; p < from.indices_.size(); ++p)
-            if (from.values_[p] > 0) to.appendUnchecked(from.indices_[p], from.values_[p]);
-        to.SetDimensionCount(from.DimensionCount());
-    }
+    size_t stored = 0;
+    for (const SparseVectorSingle &col : src.columns_) stored += col.indices_.size();
+    const unsigned threads = stored + out.size() < 200000 ? 1u
+                                                          : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    parallelFor(threads, threads, [&](size_t b) {
+        const size_t c0 = out.size() * b / threads, c1 = out.size() * (b + 1) / threads;
+        for (size_t c = c0; c < c1; ++c) {
+            const SparseVectorSingle &from = src.columns_[c];
+            SparseVectorSingle &to = out[c];
+            to.indices_.reserve(from.indices_.size());
+            to.values_.reserve(from.values_.size());
+            for (size_t p = 0; p < from.indices_.size(); ++p)
+                if (from.values_[p] > 0) to.appendUnchecked(from.indices_[p], from.values_[p]);
+            to.SetDimensionCount(from.DimensionCount());
+        }
+    });
     rowCount_ = src.rowCount_;
     columns_ = std::move(out);
 }

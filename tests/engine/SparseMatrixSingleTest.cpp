@@ -448,12 +448,16 @@ TEST(SparseMatrixSingle, TransposeSwapsAndKeepsPositiveValues) {
     EXPECT_EQ(twice.GetDenseMatrix(), start.GetDenseMatrix());
 }
 
+// The last trials are large enough for the copies and the transpose to run in blocks on
+// several threads.
 TEST(SparseMatrixSingle, TransposeMatchesTheLiteralCopy) {
     std::mt19937 rng(4242);
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < 42; ++trial) {
         SCOPED_TRACE(trial);
-        SparseMatrixSingle m = randomMatrix(rng, 1 + static_cast<int32_t>(rng() % 50),
-                                            1 + static_cast<int32_t>(rng() % 50), 30);
+        const bool large = trial >= 40;
+        SparseMatrixSingle m = large ? randomMatrix(rng, trial == 40 ? 600 : 30000, 30000, 40)
+                                     : randomMatrix(rng, 1 + static_cast<int32_t>(rng() % 50),
+                                                    1 + static_cast<int32_t>(rng() % 50), 30);
         SparseMatrixSingle t;
         t.Reset(m.ColCount(), m.RowCount());
         for (int32_t c = 1; c <= m.ColCount(); ++c)
@@ -461,10 +465,22 @@ TEST(SparseMatrixSingle, TransposeMatchesTheLiteralCopy) {
                 const int32_t r = m.Vector(c)->ElementByListIndex(p);
                 if (r <= m.RowCount()) t.SetValue(c, r, m.Vector(c)->ValueByListIndex(p));
             }
-        SparseMatrixSingle expected;
-        expected.SetMatrix(t);
+        for (int32_t c = 1; c <= t.ColCount(); ++c) t.Vector(c)->SetDimensionCount(t.Vector(c)->DimensionCount());
+        if (large) { // the deep copy, against writing every positive value through SetValue
+            SparseMatrixSingle literal;
+            literal.Reset(m.RowCount(), m.ColCount());
+            for (int32_t c = 1; c <= m.ColCount(); ++c) {
+                const SparseVectorSingle &from = *m.Vector(c);
+                for (int32_t p = 1; p <= from.NZElementCount(); ++p)
+                    literal.SetValue(from.ElementByListIndex(p), c, from.ValueByListIndex(p));
+                literal.Vector(c)->SetDimensionCount(from.DimensionCount());
+            }
+            SparseMatrixSingle copy;
+            copy.SetMatrix(m);
+            expectSameMatrix(copy, literal);
+        }
         m.Transpose();
-        expectSameMatrix(m, expected);
+        expectSameMatrix(m, t);
     }
 }
 
