@@ -9,9 +9,10 @@
 // click, closing) and waits after each step until the window's operation has ended, so it
 // holds whether a step runs to its end inside the click or goes on in the background.
 //
-//   build/bench/bench_road [--runs=N]   N roads (default 3), each in a process of its own;
-//                                       prints every run and the min and median per step.
-//   build/bench/bench_road --one-road   one road in this process, one line per step.
+//   build/bench/bench_road [--runs=N] [--hours=H]
+//       N roads (default 3), each in a process of its own, with intervals of H hours (default
+//       24); prints every run and the min and median per step.
+//   build/bench/bench_road --one-road [--hours=H]   one road in this process, a line per step.
 #include "BenchCorpus.h"
 #include "BenchSupport.h"
 #include "LoopProbe.h"
@@ -61,7 +62,7 @@ std::string loadAverage() {
 
 // One road in this process: a line per step on stdout,
 // "step <name> <seconds> <longest gap ms> <peak MB> <heap MB after> <resident MB after> <note>".
-int oneRoad() {
+int oneRoad(int hours) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
     char name[] = "bench_road";
@@ -78,7 +79,7 @@ int oneRoad() {
     auto button = [&](const char *n) { return window->findChild<QPushButton *>(QString::fromLatin1(n)); };
     box("GraphVisPath")->setText(QStringLiteral("/usr/bin"));
     box("CorpusFilePath")->setText(QString::fromStdString(corpus));
-    box("IntervalLen")->setText(QStringLiteral("24"));
+    box("IntervalLen")->setText(QString::number(hours));
     QCoreApplication::processEvents();
 
     bench::LoopProbe probe(10, 100);
@@ -155,7 +156,7 @@ struct StepResult {
 };
 
 // Runs this program with --one-road and collects its step lines.
-bool runChild(std::map<std::string, StepResult> &steps) {
+bool runChild(int hours, std::map<std::string, StepResult> &steps) {
     int out[2];
     if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -167,7 +168,8 @@ bool runChild(std::map<std::string, StepResult> &steps) {
     if (n <= 0) return false;
     self[n] = '\0';
     char flag[] = "--one-road";
-    char *argv[] = {self, flag, nullptr};
+    std::string hoursFlag = "--hours=" + std::to_string(hours);
+    char *argv[] = {self, flag, hoursFlag.data(), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -201,7 +203,7 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-int manyRoads(int runs) {
+int manyRoads(int runs, int hours) {
     unsigned cores = std::thread::hardware_concurrency();
     std::string model;
     {
@@ -212,12 +214,13 @@ int manyRoads(int runs) {
                 break;
             }
     }
-    std::printf("bench_road: %d roads on %u cores (%s), %zu generated tweets\n", runs, cores, model.c_str(), kTweets);
+    std::printf("bench_road: %d roads on %u cores (%s), %zu generated tweets, %d-hour intervals\n", runs, cores,
+                model.c_str(), kTweets, hours);
     std::vector<std::map<std::string, StepResult>> all;
     for (int r = 1; r <= runs; ++r) {
         const std::string before = loadAverage();
         std::map<std::string, StepResult> steps;
-        const bool ok = runChild(steps);
+        const bool ok = runChild(hours, steps);
         std::printf("run %d: load average %s before, %s after%s\n", r, before.c_str(), loadAverage().c_str(),
                     ok ? "" : "  (FAILED)");
         for (const char *name : kSteps) {
@@ -263,10 +266,12 @@ int manyRoads(int runs) {
 } // namespace
 
 int main(int argc, char **argv) {
-    int runs = 3;
+    int runs = 3, hours = 24;
+    bool one = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--one-road") == 0) return oneRoad();
-        if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+        if (std::strcmp(argv[i], "--one-road") == 0) one = true;
+        else if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strncmp(argv[i], "--hours=", 8) == 0) hours = std::max(1, std::atoi(argv[i] + 8));
     }
-    return manyRoads(runs);
+    return one ? oneRoad(hours) : manyRoads(runs, hours);
 }

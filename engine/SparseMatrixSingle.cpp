@@ -415,6 +415,7 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
     std::exception_ptr failure;
     std::atomic<int32_t> next{1};
     int32_t current = 1; // the column being handed on; guarded by mutex
+    int waiting = 0;     // workers waiting for it to move on; guarded by mutex
     bool stop = false;   // guarded by mutex
     bool completed = true;
     {
@@ -429,7 +430,11 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
                         if (i > c) break;
                         {
                             std::unique_lock<std::mutex> lock(mutex);
-                            handedOn.wait(lock, [&] { return stop || i < current + lead; });
+                            if (!stop && i >= current + lead) {
+                                ++waiting;
+                                handedOn.wait(lock, [&] { return stop || i < current + lead; });
+                                --waiting;
+                            }
                             if (stop) break;
                         }
                         RowResult cells = computeOuter(i, s);
@@ -461,11 +466,13 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
                     cells = std::move(pending[static_cast<size_t>(i)]);
                 }
                 const bool go = handOn(i, cells);
+                bool wake = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     current = i + 1;
+                    wake = waiting > 0;
                 }
-                handedOn.notify_all();
+                if (wake) handedOn.notify_all();
                 if (!go) {
                     completed = false;
                     break;
