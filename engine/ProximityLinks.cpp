@@ -161,12 +161,13 @@ struct FirmCounts {
     uint64_t linksAtLeast = 0; // a lower bound of the cosine matrix's links (pairs i < j)
 };
 
-FirmCounts firmCounts(const SparseMatrixSingle &m) {
+FirmCounts firmCounts(const SparseMatrixSingle &m, Host &host) {
     FirmCounts counts;
     const int32_t rows = m.RowCount(), cols = m.ColCount();
     counts.perRow.assign(static_cast<size_t>(rows) + 1, 0);
     std::vector<char> firmColumn(static_cast<size_t>(cols) + 1, 0);
     for (int32_t c = 1; c <= cols; ++c) {
+        if (c % 2048 == 0) host.Yield();
         const SparseVectorSingle &v = *m.Vector(c);
         const float magnitude = v.Magnitude();
         firmColumn[static_cast<size_t>(c)] = magnitude >= kSmallest && magnitude <= kLargest;
@@ -178,6 +179,7 @@ FirmCounts firmCounts(const SparseMatrixSingle &m) {
     }
     uint64_t ends = 0;
     for (int32_t c = 1; c <= cols; ++c) {
+        if (c % 2048 == 0) host.Yield();
         if (!firmColumn[static_cast<size_t>(c)]) continue;
         const SparseVectorSingle &v = *m.Vector(c);
         uint32_t best = 0;
@@ -192,10 +194,11 @@ FirmCounts firmCounts(const SparseMatrixSingle &m) {
 }
 
 // The multiply-adds of m's cosine matrix: for each row, one per pair of columns storing it.
-uint64_t productsOf(const SparseMatrixSingle &m) {
+uint64_t productsOf(const SparseMatrixSingle &m, Host &host) {
     const int32_t rows = m.RowCount();
     std::vector<uint64_t> perRow(static_cast<size_t>(rows) + 1, 0);
     for (int32_t c = 1; c <= m.ColCount(); ++c) {
+        if (c % 2048 == 0) host.Yield();
         const SparseVectorSingle &v = *m.Vector(c);
         for (int32_t p = 1; p <= v.NZElementCount(); ++p) {
             const int32_t r = v.ElementByListIndex(p);
@@ -221,9 +224,9 @@ std::optional<ProximityLinks> TweetNetwork(const SparseMatrixSingle &tweets, int
     constexpr int32_t kCosine = 2;
 
     // S1: refused at once when its links alone would pass the limit (S2 holds them all).
-    if (firmCounts(tweets).linksAtLeast > limits.MaxLinks)
+    if (firmCounts(tweets, host).linksAtLeast > limits.MaxLinks)
         return refuse(TweetNetworkRefusal::Reason::TooManyLinks, limits.MaxLinks);
-    if (productsOf(tweets) > limits.MaxProducts) return refuse(TweetNetworkRefusal::Reason::TooMuchWork, limits.MaxProducts);
+    if (productsOf(tweets, host) > limits.MaxProducts) return refuse(TweetNetworkRefusal::Reason::TooMuchWork, limits.MaxProducts);
     host.Yield();
     SparseMatrixSingle s1;
     s1.Reset(n, n);
@@ -239,13 +242,13 @@ std::optional<ProximityLinks> TweetNetwork(const SparseMatrixSingle &tweets, int
         },
         host);
     if (!built) return refuse(TweetNetworkRefusal::Reason::TooManyLinks, limits.MaxLinks);
-    s1.MakeSymmetric(true);
+    s1.MakeSymmetric(true, host);
     host.Yield();
 
     // S2, straight into the links of its upper triangle.
-    if (firmCounts(s1).linksAtLeast > limits.MaxLinks)
+    if (firmCounts(s1, host).linksAtLeast > limits.MaxLinks)
         return refuse(TweetNetworkRefusal::Reason::TooManyLinks, limits.MaxLinks);
-    if (productsOf(s1) > limits.MaxProducts) return refuse(TweetNetworkRefusal::Reason::TooMuchWork, limits.MaxProducts);
+    if (productsOf(s1, host) > limits.MaxProducts) return refuse(TweetNetworkRefusal::Reason::TooMuchWork, limits.MaxProducts);
     host.Yield();
     ProximityLinks network(n, type);
     const bool complete = s1.SimilarityRows(

@@ -20,6 +20,9 @@ namespace quillmap {
 
 namespace {
 
+// The walks over every column of a large square matrix yield this often.
+constexpr int32_t kColumnsPerYield = 2048;
+
 // The inner product as a vector's GetSimilarity forms it against the dense copy of
 // another vector over rows 1..rows: the sum, in walk's list order, of
 // dense(r) x walk(r), where dense(r) is 0 for a row it does not store or above rows.
@@ -264,7 +267,7 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
     std::vector<size_t> rowLength(static_cast<size_t>(rows) + 1, 0);
     std::vector<int32_t> rowColStore;
     std::vector<float> rowValStore;
-    if (&matrix2 == this && literalColumns.empty() && rows <= c && IsSymmetric()) {
+    if (&matrix2 == this && literalColumns.empty() && rows <= c && IsSymmetric(host)) {
         for (int32_t r = 1; r <= rows; ++r) {
             const SparseVectorSingle &col = columns_[static_cast<size_t>(r - 1)];
             rowCols[static_cast<size_t>(r)] = col.indices_.data();
@@ -513,11 +516,12 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
 
 // Every stored element (r, c) has its mirror (c, r) stored with the same bits: one walk
 // of the columns in ascending order, with a cursor per column that each mirror advances.
-bool SparseMatrixSingle::IsSymmetric() const {
+bool SparseMatrixSingle::IsSymmetric(Host &host) const {
     const int32_t c = ColCount();
     if (rowCount_ != c) return false;
     std::vector<size_t> cursor(static_cast<size_t>(c), 0);
     for (int32_t col = 1; col <= c; ++col) {
+        if (col % kColumnsPerYield == 0) host.Yield();
         const SparseVectorSingle &v = columns_[static_cast<size_t>(col - 1)];
         for (size_t p = 0; p < v.indices_.size(); ++p) {
             const int32_t r = v.indices_[p];
@@ -624,11 +628,12 @@ std::vector<std::vector<float>> SparseMatrixSingle::GetDenseMatrix() const {
 // order, so each gathered list is in row order), then every column is rebuilt as its
 // rows up to the diagonal, the gathered rows, and its rows above ColCount.
 // Ties: none. Held against the literal loop by SparseMatrixSingle.MakeSymmetricMatchesTheLiteralLoop.
-void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/) {
+void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/, Host &host) {
     const int32_t c = ColCount();
     if (rowCount_ != c) return;
     std::vector<size_t> start(static_cast<size_t>(c) + 2, 0);
     for (int32_t j = 1; j <= c; ++j) {
+        if (j % kColumnsPerYield == 0) host.Yield();
         const SparseVectorSingle &col = columns_[static_cast<size_t>(j - 1)];
         for (size_t p = 0; p < col.indices_.size() && col.indices_[p] < j; ++p)
             if (col.values_[p] > 0) ++start[static_cast<size_t>(col.indices_[p]) + 1];
@@ -639,6 +644,7 @@ void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/) {
     {
         std::vector<size_t> fill(start.begin(), start.end() - 1);
         for (int32_t j = 1; j <= c; ++j) {
+            if (j % kColumnsPerYield == 0) host.Yield();
             const SparseVectorSingle &col = columns_[static_cast<size_t>(j - 1)];
             for (size_t p = 0; p < col.indices_.size() && col.indices_[p] < j; ++p) {
                 if (!(col.values_[p] > 0)) continue;
@@ -651,6 +657,7 @@ void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/) {
     std::vector<int32_t> rowsOut;
     std::vector<float> valsOut;
     for (int32_t i = 1; i <= c; ++i) {
+        if (i % kColumnsPerYield == 0) host.Yield();
         SparseVectorSingle &col = columns_[static_cast<size_t>(i - 1)];
         const size_t upTo = col.lowerBound(i + 1);   // rows 1..i
         const size_t above = col.lowerBound(c + 1);  // rows above c

@@ -76,7 +76,7 @@ public:
                         Host &host = Host::None()) const;
     // True when the matrix is square (RowCount = ColCount), stores nothing above its row
     // count and every stored (r, c) has its mirror (c, r) stored with the same value.
-    bool IsSymmetric() const;
+    bool IsSymmetric(Host &host = Host::None()) const;
 
     // Fills the matrix with a term index's weights: (t, d) = TermWeight(t, d, iWeight,
     // false) for every term t and document d. Yields after each document. Returns false.
@@ -104,8 +104,9 @@ public:
     std::vector<std::vector<float>> GetDenseMatrix() const;
 
     // Square matrices only: every cell below the diagonal takes the value of its mirror
-    // above it (removed when that is empty). top2Bottom is not consulted.
-    void MakeSymmetric(bool top2Bottom = true);
+    // above it (removed when that is empty). top2Bottom is not consulted. Yields to the
+    // host every few thousand columns.
+    void MakeSymmetric(bool top2Bottom = true, Host &host = Host::None());
     // Drops every column and sets the size: rc rows, cc empty columns.
     void Reset(int32_t rc = 0, int32_t cc = 0);
     // Every column keeps its k largest values (SparseVectorSingle::TruncateLocal).
