@@ -408,9 +408,12 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
         return true;
     }
 
-    // Workers take outer columns in ascending order but stay at most `lead` columns ahead
-    // of the one being handed on, so that the rows waiting to be handed on stay few.
-    const int32_t lead = static_cast<int32_t>(threads) * 4;
+    // Workers take outer columns in ascending order and run ahead of the one being handed
+    // on (while the calling thread yields, say) as long as the cells waiting to be handed on
+    // stay within a budget; within a few columns of it they never wait, so the column being
+    // handed on is always being worked on.
+    const int32_t lead = static_cast<int32_t>(threads) * 2;
+    constexpr size_t kWaitingCellsBudget = size_t{1} << 22; // 32 MB of cells
     std::vector<RowResult> pending(static_cast<size_t>(c) + 1);
     std::vector<char> ready(static_cast<size_t>(c) + 1, 0);
     std::mutex mutex;
@@ -419,6 +422,7 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
     std::atomic<int32_t> next{1};
     int32_t current = 1; // the column being handed on; guarded by mutex
     int waiting = 0;     // workers waiting for it to move on; guarded by mutex
+    size_t waitingCells = 0; // cells computed and not yet handed on; guarded by mutex
     bool stop = false;   // guarded by mutex
     bool completed = true;
     {
@@ -433,9 +437,10 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
                         if (i > c) break;
                         {
                             std::unique_lock<std::mutex> lock(mutex);
-                            if (!stop && i >= current + lead) {
+                            auto mayGo = [&] { return stop || i < current + lead || waitingCells <= kWaitingCellsBudget; };
+                            if (!mayGo()) {
                                 ++waiting;
-                                handedOn.wait(lock, [&] { return stop || i < current + lead; });
+                                handedOn.wait(lock, mayGo);
                                 --waiting;
                             }
                             if (stop) break;
@@ -443,6 +448,7 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
                         RowResult cells = computeOuter(i, s);
                         {
                             std::lock_guard<std::mutex> lock(mutex);
+                            waitingCells += cells.size();
                             pending[static_cast<size_t>(i)] = std::move(cells);
                             ready[static_cast<size_t>(i)] = 1;
                         }
@@ -467,6 +473,7 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
                     readyChanged.wait(lock, [&] { return ready[static_cast<size_t>(i)] || failure; });
                     if (!ready[static_cast<size_t>(i)]) break;
                     cells = std::move(pending[static_cast<size_t>(i)]);
+                    waitingCells -= cells.size();
                 }
                 const bool go = handOn(i, cells);
                 bool wake = false;
