@@ -512,6 +512,11 @@ TEST_F(MapsTest, AnIntervalClickMapsItsTweets) {
     EXPECT_EQ(map.NodeCount(), 1);
     EXPECT_EQ(labelsOf(map), numbersTo(1));
     EXPECT_EQ(map.Layout.EdgeCount(), 0);
+
+    // An interval without tweets: a map without nodes, and no message either.
+    emit IntervalMap().OnNodeClick(IntervalNodeWith(0));
+    EXPECT_EQ(map.NodeCount(), 0);
+    EXPECT_EQ(map.Layout.EdgeCount(), 0);
 }
 
 // With sfdp missing the first opening after a build says so once for the interval map and
