@@ -120,25 +120,28 @@ public:
     // +zzzz YYYY) form; any other form, or a field that does not exist, changes nothing.
     void ConvertTwitterDateTimeField(const std::string &fromType, uint8_t fldNum);
     // Appends the elapsed-time field in unit interval ("s", "n", "h", "d", "ww"): per row
-    // the unit boundaries from the earliest row's date. False (DateTimeField unchanged)
-    // when a date lies before fromDate (the cells then hold the counts from fromDate),
-    // when a date or fromDate cannot be read (that cell stays empty) or the unit is
-    // unknown. zeroStart has no effect.
+    // the unit boundaries from the earliest row's date, whether or not dates lie before
+    // fromDate. False (DateTimeField unchanged) when a date or fromDate cannot be read
+    // (the cells then hold the counts from fromDate; an unread date's cell stays empty)
+    // or the unit is unknown. zeroStart has no effect.
     bool DeriveElapsedTimeField(int16_t dateField, const std::string &interval,
                                 const std::string &fromDate = "01 Jan 2011 00:00:01", bool zeroStart = true);
-    // Removes every "http://" link from the source text and stores the first one of more
-    // than 9 characters, after a blank, in field existingURLField (where its cell is
-    // empty) or, when that is 0 or names no field, in a new field.
+    // Removes every link (from "http://" or "https://" to the next blank) from the source
+    // text and stores the first one of more than 9 characters, after a blank, in field
+    // existingURLField (where its cell is empty) or, when that is 0 or names no field, in
+    // a new field.
     void DeriveLinksField(int16_t sourceField, const std::string &fieldName = "Extracted Links",
                           uint8_t existingURLField = 0);
     // Lists the hashtags of the source text in a new field and leaves "[#]" where they
-    // stood; "#039" becomes "'" first.
+    // stood; "#039" becomes "'" first. A tag is "#" and the letters, combining marks,
+    // decimal digits (any script) and "_" after it; each is listed once, left to right; a
+    // "#" without such a character after it stays.
     void DeriveTwitterHashField(int16_t sourceField, const std::string &fieldName = "HashTags");
-    // Lists the mentions of the source text in a new field and leaves "[@]" where they stood.
+    // The same for mentions ("@"), leaving "[@]" where they stood.
     void DeriveTwitterMentionField(int16_t sourceField, const std::string &fieldName = "Mentions");
-    // Orders the rows by the whole number at the start of field sortKey (a set in the
-    // opposite order is reversed; otherwise the host is notified and the rows are placed
-    // batch by batch, keeping the order of equal keys within each batch).
+    // Orders the rows by the whole number at the start of field sortKey, a 64-bit key (a
+    // set in the opposite order is reversed; otherwise the host is notified and the rows
+    // are placed batch by batch, keeping the order of equal keys within each batch).
     void SortByInt(uint8_t sortKey, bool descending = false);
 
     // Exports (neither changes the store). False when the file cannot be written; the
