@@ -62,7 +62,7 @@ std::string columns(const TermDocumentMatrix &index) {
         const SparseVectorSingle &v = *index.TDM.Vector(c);
         stored += v.NZElementCount();
         room += v.Capacity();
-        blocks += v.Capacity() > 0;
+        blocks += v.Capacity() > 1; // a room of one element needs no block
     }
     return std::to_string(index.TermCount()) + " terms, " + std::to_string(index.TDM.ColCount()) + " columns (" +
            mb(static_cast<double>(index.TDM.ColCount()) * sizeof(SparseVectorSingle)) + " of column objects), " +

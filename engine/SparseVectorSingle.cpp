@@ -33,53 +33,48 @@ inline float cosineOf(float dot, float magnitudeA, float magnitudeB) {
 
 namespace {
 
-// A block of `room` element numbers followed by `room` values; none for a room of 0.
+// A block of `room` element numbers followed by `room` values.
 int32_t *allocateBlock(uint32_t room) {
-    if (room == 0) return nullptr;
     return static_cast<int32_t *>(::operator new(static_cast<size_t>(room) * (sizeof(int32_t) + sizeof(float))));
 }
-
-void freeBlock(int32_t *block) { ::operator delete(block); }
 
 // Element numbers are positive 32-bit integers, strictly ascending: no vector holds more.
 constexpr uint32_t kMostElements = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
 
-// A term index holds one vector per document: a pointer, the two counts and the two
-// 32-bit fields, nothing more.
+// A term index holds one vector per document: the storage (a block pointer or one
+// element), the two counts and the two 32-bit fields, nothing more.
 static_assert(sizeof(void *) != 8 || sizeof(SparseVectorSingle) == 24);
 
 } // namespace
 
+void SparseVectorSingle::freeBlock(int32_t *block) { ::operator delete(block); }
+
+// Drops the elements and gives the vector a room of exactly `room` (size_ becomes 0).
+void SparseVectorSingle::resetRoom(uint32_t room) {
+    size_ = 0;
+    if (room == capacity_) return;
+    int32_t *block = room > 1 ? allocateBlock(room) : nullptr;
+    releaseBlock();
+    if (block) store_.block = block;
+    capacity_ = room;
+}
+
 SparseVectorSingle::SparseVectorSingle(const SparseVectorSingle &other)
-    : data_(allocateBlock(other.size_)), size_(other.size_), capacity_(other.size_),
-      declaredDimension_(other.declaredDimension_), listCursor_(other.listCursor_) {
-    if (size_ == 0) return;
-    std::memcpy(elements(), other.elements(), size_ * sizeof(int32_t));
-    std::memcpy(values(), other.values(), size_ * sizeof(float));
+    : declaredDimension_(other.declaredDimension_), listCursor_(other.listCursor_) {
+    assignElements(other.ElementIndices(), other.ElementValues());
 }
 
 SparseVectorSingle::SparseVectorSingle(SparseVectorSingle &&other) noexcept
-    : data_(other.data_), size_(other.size_), capacity_(other.capacity_),
+    : store_(other.store_), size_(other.size_), capacity_(other.capacity_),
       declaredDimension_(other.declaredDimension_), listCursor_(other.listCursor_) {
-    other.data_ = nullptr;
+    other.store_.block = nullptr;
     other.size_ = other.capacity_ = 0;
     other.declaredDimension_ = other.listCursor_ = 0;
 }
 
 SparseVectorSingle &SparseVectorSingle::operator=(const SparseVectorSingle &other) {
     if (this == &other) return *this;
-    // A copy gets exactly the room it needs; a block of exactly that room is reused.
-    if (capacity_ != other.size_) {
-        int32_t *block = allocateBlock(other.size_);
-        freeBlock(data_);
-        data_ = block;
-        capacity_ = other.size_;
-    }
-    size_ = other.size_;
-    if (size_ > 0) {
-        std::memcpy(elements(), other.elements(), size_ * sizeof(int32_t));
-        std::memcpy(values(), other.values(), size_ * sizeof(float));
-    }
+    assignElements(other.ElementIndices(), other.ElementValues());
     declaredDimension_ = other.declaredDimension_;
     listCursor_ = other.listCursor_;
     return *this;
@@ -87,54 +82,57 @@ SparseVectorSingle &SparseVectorSingle::operator=(const SparseVectorSingle &othe
 
 SparseVectorSingle &SparseVectorSingle::operator=(SparseVectorSingle &&other) noexcept {
     if (this == &other) return *this;
-    freeBlock(data_);
-    data_ = other.data_;
+    releaseBlock();
+    store_ = other.store_;
     size_ = other.size_;
     capacity_ = other.capacity_;
     declaredDimension_ = other.declaredDimension_;
     listCursor_ = other.listCursor_;
-    other.data_ = nullptr;
+    other.store_.block = nullptr;
     other.size_ = other.capacity_ = 0;
     other.declaredDimension_ = other.listCursor_ = 0;
     return *this;
 }
 
-SparseVectorSingle::~SparseVectorSingle() { freeBlock(data_); }
+SparseVectorSingle::~SparseVectorSingle() { releaseBlock(); }
 
 void SparseVectorSingle::reallocate(uint32_t room) {
     if (room < size_) room = size_;
     if (room == capacity_) return;
-    int32_t *block = allocateBlock(room);
-    if (size_ > 0) {
-        std::memcpy(block, elements(), size_ * sizeof(int32_t));
-        std::memcpy(block + room, values(), size_ * sizeof(float));
+    if (room <= 1 && capacity_ <= 1) { // from one element's room to another's
+        capacity_ = room;
+        return;
     }
-    freeBlock(data_);
-    data_ = block;
+    Store next{nullptr};
+    if (room > 1) {
+        next.block = allocateBlock(room);
+        std::memcpy(next.block, elements(), size_ * sizeof(int32_t));
+        std::memcpy(next.block + room, values(), size_ * sizeof(float));
+    } else if (size_ == 1) {
+        next.one.element = elements()[0];
+        next.one.value = values()[0];
+    }
+    releaseBlock();
+    store_ = next;
     capacity_ = room;
 }
 
 void SparseVectorSingle::grow() {
     if (capacity_ >= kMostElements) throw std::length_error("SparseVectorSingle: too many elements");
-    // The smallest block the allocator hands out holds three elements anyway.
-    const uint64_t doubled = std::max<uint64_t>(uint64_t{capacity_} * 2, 3);
-    reallocate(static_cast<uint32_t>(std::min<uint64_t>(doubled, kMostElements)));
+    // One element sits in the object; past it, the smallest block the allocator hands
+    // out holds three anyway.
+    const uint64_t next = capacity_ == 0 ? 1 : std::max<uint64_t>(uint64_t{capacity_} * 2, 3);
+    reallocate(static_cast<uint32_t>(std::min<uint64_t>(next, kMostElements)));
 }
 
 void SparseVectorSingle::resizeForOverwrite(uint32_t n) {
-    if (n != capacity_) {
-        int32_t *block = allocateBlock(n);
-        freeBlock(data_);
-        data_ = block;
-        capacity_ = n;
-    }
+    resetRoom(n);
     size_ = n;
 }
 
 void SparseVectorSingle::assignElements(std::span<const int32_t> indices, std::span<const float> values) {
     const uint32_t n = static_cast<uint32_t>(std::min(indices.size(), values.size()));
-    size_ = 0;
-    reserve(n);
+    resetRoom(n);
     if (n > 0) {
         std::memcpy(elements(), indices.data(), n * sizeof(int32_t));
         std::memcpy(this->values(), values.data(), n * sizeof(float));
