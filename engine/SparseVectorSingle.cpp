@@ -153,10 +153,11 @@ size_t SparseVectorSingle::lowerBound(int32_t element) const {
 void SparseVectorSingle::DeleteElement(int32_t index) {
     const size_t pos = lowerBound(index);
     if (pos == size_ || elements()[pos] != index) return;
-    const size_t later = size_ - pos - 1;
+    --size_;
+    const size_t later = size_ - pos;
+    if (later == 0) return; // the last element: nothing to shift
     std::memmove(elements() + pos, elements() + pos + 1, later * sizeof(int32_t));
     std::memmove(values() + pos, values() + pos + 1, later * sizeof(float));
-    --size_;
 }
 
 float SparseVectorSingle::Value(int32_t element) const {
