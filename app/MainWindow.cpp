@@ -13,8 +13,9 @@ namespace quillmap {
 MainWindow::MainWindow(Prompter &prompter, QString commandLine, QWidget *parent)
     : QMainWindow(parent), prompter_(prompter), corpusHost_(&prompter), commandLine_(std::move(commandLine)),
       programFolder_(QCoreApplication::applicationDirPath()) {
-    Corpus.SetHost(&corpusHost_);
+    session_ = NewSession();
     BuildControls();
+    KeepDesignerTexts();
 }
 
 MainWindow::~MainWindow() = default;

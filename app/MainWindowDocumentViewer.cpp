@@ -18,6 +18,7 @@ namespace quillmap {
 // replaced by the scroll bar's position; a number beyond the scroll bar's end still shows
 // its document while the scroll bar stays at its end.
 void MainWindow::DocViewIndex_Change() {
+    const DocumentSet &Corpus = *session_->Corpus;
     const double v = Val(Bytes(DocViewIndex->text()));
     const int32_t n = Corpus.DocumentCount();
     if (!(v > 0) || v > n) {
@@ -57,7 +58,7 @@ QListWidgetItem *MainWindow::FieldListEntry(int field) const {
 void MainWindow::FieldList_ItemCheck(int16_t Item) {
     QListWidgetItem *entry = FieldListEntry(Item);
     if (!entry) return;
-    Corpus.FieldExpressed(static_cast<uint8_t>(Item), entry->checkState() == Qt::Checked);
+    session_->Corpus->FieldExpressed(static_cast<uint8_t>(Item), entry->checkState() == Qt::Checked);
     bool anyTicked = false;
     for (int i = 0; i < FieldList->count() && !anyTicked; ++i)
         anyTicked = FieldList->item(i)->checkState() == Qt::Checked;

@@ -91,7 +91,7 @@ bool MainWindow::ReadIndexOptions(IndexOptions &options) {
         return QStringLiteral("The %1 box must hold %2. Please correct it before creating the indexes")
             .arg(QLatin1String(box), range);
     };
-    const int32_t n = Corpus.DocumentCount();
+    const int32_t n = session_->Corpus->DocumentCount();
     const QString documents = QStringLiteral("a whole number of documents, 0 or more");
     constexpr int32_t most = std::numeric_limits<int32_t>::max();
 
@@ -123,7 +123,12 @@ bool MainWindow::ReadIndexOptions(IndexOptions &options) {
 // loop, and a close waits for it.
 void MainWindow::DoIndex_Click() {
     if (OperationRunning()) return;
-    if (Corpus.DocumentCount() <= 0) return; // nothing loaded: the button is disabled then
+    // The session's corpus and indexes; a load cannot replace the session while this runs.
+    CorpusSession &s = *session_;
+    DocumentSet &Corpus = *s.Corpus;
+    std::shared_ptr<TermDocumentMatrix> &TDM = s.TDM, &Tags = s.Tags, &Links = s.Links, &Mentions = s.Mentions,
+                                        &Users = s.Users;
+    if (!s.Complete || Corpus.DocumentCount() <= 0) return; // nothing loaded: the button is disabled then
     IndexOptions options;
     if (!ReadIndexOptions(options)) return;
     Operation operation(*this);
@@ -196,7 +201,7 @@ void MainWindow::DoIndex_Click() {
     for (int32_t i = 1; i <= TDM->TermCount(); ++i) TDMView->SetRowName(i, TDM->Term(i));
 
     TermLists->setTabText(0, QStringLiteral("Words (") + number(TDM->TermCount()) + QStringLiteral(")"));
-    WordMapPending = true;
+    s.WordMapPending = true;
 
     for (int f = 0; f < Corpus.FieldCount(); ++f) Corpus.FieldExpressed(static_cast<uint8_t>(f), false);
 
@@ -237,12 +242,16 @@ void MainWindow::DoIndex_Click() {
 // retweet and time-zone columns, layout 9 its two extra columns, both the hidden position
 // column "CorpIdx". The rows stay as they are.
 void MainWindow::SetUpTweetViewColumns() {
+    const CorpusSession &s = *session_;
+    const DocumentSet &Corpus = *s.Corpus;
+    const uint8_t PosSentField = s.PosSentField, NegSentField = s.NegSentField;
+    const int32_t CorpusFormat = s.CorpusFormat;
     struct Column {
         QString text;
         int twips;
         bool right;
     };
-    auto name = [this](uint8_t field) { return DisplayText(Corpus.FieldName(field)); };
+    auto name = [&Corpus](uint8_t field) { return DisplayText(Corpus.FieldName(field)); };
     std::vector<Column> columns = {
         {name(Corpus.DateTimeField()), 512, false}, {name(Corpus.DateTimeField()), 512, false},
         {name(Corpus.AuthorField()), 512, false},   {name(Corpus.ContentField()), 2000, false},

@@ -1,6 +1,7 @@
 // The main window's corpus loading: choosing the file, the layout and its field roles,
 // the load with its derived tweet fields, and the interval-unit choice.
 #include "app/MainWindow.h"
+#include "app/ReleaseWhileYielding.h"
 #include "engine/Numbers.h"
 #include "platform/BusyPointer.h"
 #include "platform/DesktopPaths.h"
@@ -37,6 +38,19 @@ int32_t boxNumber(const QLineEdit *box) { return RoundToInt32Clamped(Val(Bytes(b
 
 QString number(long long value) { return QString::fromStdString(FormatInt(value)); }
 
+// The role numbers that a layout does not set keep what the earlier load gave them.
+void copyRoles(const DocumentSet &from, DocumentSet &to) {
+    to.ContentField(from.ContentField());
+    to.AuthorField(from.AuthorField());
+    to.DateTimeField(from.DateTimeField());
+    to.ElapsedTimeField(from.ElapsedTimeField());
+    to.URLField(from.URLField());
+    to.KeyWordField(from.KeyWordField());
+    to.RefListField(from.RefListField());
+    to.TitleField(from.TitleField());
+    to.CitedField(from.CitedField());
+}
+
 } // namespace
 
 // A cancelled dialog changes nothing. The dialog keeps the picked file as its file name.
@@ -59,36 +73,37 @@ int32_t MainWindow::ChooseCorpusLayout(const QString &path) const {
     return columns <= 7 ? LayoutTweets6 : LayoutTweets16;
 }
 
-// Roles a layout does not set keep what an earlier load gave them; the store keeps
-// roles across Clear.
-void MainWindow::SetLayoutRoles() {
-    switch (CorpusFormat) {
+// Roles a layout does not set keep what an earlier load gave them (copied into the new
+// corpus before these are set).
+void MainWindow::SetLayoutRoles(CorpusSession &session) {
+    DocumentSet &corpus = *session.Corpus;
+    switch (session.CorpusFormat) {
     case LayoutRadian6Articles:
-        Corpus.ContentField(3);
-        Corpus.AuthorField(2);
-        Corpus.DateTimeField(6);
-        Corpus.ElapsedTimeField(18);
-        Corpus.URLField(19);
-        Corpus.KeyWordField(0);
-        Corpus.RefListField(0);
-        PosSentField = 20;
-        NegSentField = 21;
+        corpus.ContentField(3);
+        corpus.AuthorField(2);
+        corpus.DateTimeField(6);
+        corpus.ElapsedTimeField(18);
+        corpus.URLField(19);
+        corpus.KeyWordField(0);
+        corpus.RefListField(0);
+        session.PosSentField = 20;
+        session.NegSentField = 21;
         break;
     case LayoutTweets6:
-        Corpus.ContentField(2);
-        Corpus.AuthorField(1);
-        Corpus.URLField(0); // the load derives the link field
-        Corpus.DateTimeField(0);
-        PosSentField = 3;
-        NegSentField = 4;
+        corpus.ContentField(2);
+        corpus.AuthorField(1);
+        corpus.URLField(0); // the load derives the link field
+        corpus.DateTimeField(0);
+        session.PosSentField = 3;
+        session.NegSentField = 4;
         break;
     default: // LayoutTweets16
-        Corpus.ContentField(2);
-        Corpus.AuthorField(1);
-        Corpus.URLField(12);
-        Corpus.CitedField(11);
-        PosSentField = 13;
-        NegSentField = 14;
+        corpus.ContentField(2);
+        corpus.AuthorField(1);
+        corpus.URLField(12);
+        corpus.CitedField(11);
+        session.PosSentField = 13;
+        session.NegSentField = 14;
         break;
     }
 }
@@ -97,7 +112,7 @@ void MainWindow::SetLayoutRoles() {
 // elapsed-time field that could not be formed) leaves no gap between entries and fields.
 void MainWindow::AddFieldListEntry(uint8_t field) {
     const QSignalBlocker quiet(FieldList); // a new entry is no tick change
-    auto *entry = new QListWidgetItem(DisplayText(Corpus.FieldName(field)), FieldList);
+    auto *entry = new QListWidgetItem(DisplayText(session_->Corpus->FieldName(field)), FieldList);
     entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
     entry->setCheckState(Qt::Unchecked);
     entry->setData(Qt::UserRole, static_cast<int>(field));
@@ -115,17 +130,26 @@ bool MainWindow::LoadCorpus_Click() {
     Operation operation(*this);
 
     MaxDocCount->setText(QStringLiteral("0"));
-    CorpusFormat = ChooseCorpusLayout(path);
-    SetLayoutRoles();
+    std::shared_ptr<CorpusSession> fresh = NewSession();
+    CorpusSession &s = *fresh;
+    s.CorpusFormat = ChooseCorpusLayout(path);
+    s.ElapsedTimeUnit = IntervalUnit;
+    copyRoles(*session_->Corpus, *s.Corpus);
+    SetLayoutRoles(s);
+    DocumentSet &Corpus = *s.Corpus;
+    const int32_t CorpusFormat = s.CorpusFormat;
 
     std::optional<BusyPointer> busy(std::in_place);
-    Corpus.Clear();
+    {
+        std::vector<std::shared_ptr<CorpusSession>> old;
+        old.push_back(ReplaceSession(std::move(fresh)));
+        ReleaseWhileYielding(std::move(old), corpusHost_);
+    }
     std::string file = Bytes(path);
     if (!Corpus.LoadDocuments(file, CorpusFormat, "\n", boxNumber(MinDocLen), boxNumber(MaxDocCount), false) ||
         Corpus.DocumentCount() <= 0) {
         prompter_.Message(BoxStyle::OkCritical, QStringLiteral("Load Error"),
                           QStringLiteral("There was an error loading ") + path);
-        workflowCommands_.SetEnabled(DoIndex, false); // the store holds no corpus to index
         return false;
     }
 
@@ -150,7 +174,7 @@ bool MainWindow::LoadCorpus_Click() {
     DocView_Frame->show();
 
     // The new last field of a derivation, if it appended one.
-    auto appended = [this](int fieldsBefore) -> std::optional<uint8_t> {
+    auto appended = [&Corpus](int fieldsBefore) -> std::optional<uint8_t> {
         if (Corpus.FieldCount() <= fieldsBefore) return std::nullopt;
         return static_cast<uint8_t>(Corpus.FieldCount() - 1);
     };
@@ -227,14 +251,14 @@ bool MainWindow::LoadCorpus_Click() {
 
     workflowCommands_.SetEnabled(DoIndex, true);
     EventList->clear();
-    TimelineEvents.clear();
     workflowCommands_.SetEnabled(EventList, true);
     workflowCommands_.SetEnabled(GetTL, true);
 
     Req.FileName = path;
     Req.FileTitle = QFileInfo(path).fileName();
-    setWindowTitle(BaseCaption + QStringLiteral(" [") + Req.FileTitle + QStringLiteral(", ") + number(n) +
-                   QStringLiteral(" tweets loaded]"));
+    s.FileTitle = Req.FileTitle;
+    s.Complete = true;
+    setWindowTitle(LoadedCaption());
     DF[0]->setText(number(n / 1000 + 2));
     return true;
 }

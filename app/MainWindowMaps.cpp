@@ -152,10 +152,7 @@ void MainWindow::CreateMaps() {
     connect(tweet, &PointMap2D::OnNodeClick, this, [this](int n) { TweetSimVis_OnNodeClick(n); });
     connect(tweet, &PointMap2D::SelectionEnded, this, [this] { TweetSimVis_SelectionEnded(); });
     connect(tweet, &PointMap2D::ViewChanged, this, [this] { TweetSimVis_ViewChanged(); });
-    connect(TIFMView.get(), &TableLens::CellMouseClick, this,
-            [this](int row, int column, int button) { TIFMView_CellMouseClick(row, column, static_cast<int16_t>(button)); });
-    connect(TIFMView.get(), &TableLens::CellMouseOver, this,
-            [this](int column, int row) { TIFMView_CellMouseOver(column, row); });
+    ConnectIntervalLens();
 
     // The shared panels start on the time-line tab; their places there are kept for the
     // moves back.
@@ -169,6 +166,13 @@ void MainWindow::CreateMaps() {
     }
     std::sort(timeLinePanelPlaces_.begin(), timeLinePanelPlaces_.end(),
               [](const PanelPlace &a, const PanelPlace &b) { return a.index < b.index; });
+}
+
+void MainWindow::ConnectIntervalLens() {
+    connect(TIFMView.get(), &TableLens::CellMouseClick, this,
+            [this](int row, int column, int button) { TIFMView_CellMouseClick(row, column, static_cast<int16_t>(button)); });
+    connect(TIFMView.get(), &TableLens::CellMouseOver, this,
+            [this](int column, int row) { TIFMView_CellMouseOver(column, row); });
 }
 
 // Moved out in any order, moved back in ascending order of their old indexes, so that each
@@ -199,33 +203,33 @@ void MainWindow::MainTabs_Click(int /*PreviousTab*/) {
     const int tab = MainTabs->currentIndex();
     if (tab == kTimeLineTab) MoveSharedPanels(TLE_Frame);
     if (tab == kClusterTab && ISVis) {
-        if (IntervalMapPending && !OperationRunning()) {
+        if (session_->IntervalMapPending && !OperationRunning()) {
             Operation operation(*this);
             BusyPointer busy;
             setWindowTitle(kIntervalMapCaption);
             yieldToLoop();
             BuildIntervalMap();
-            IntervalMapPending = false;
+            session_->IntervalMapPending = false;
         }
-        if (WordMapPending && !OperationRunning()) {
+        if (session_->WordMapPending && !OperationRunning()) {
             Operation operation(*this);
             BusyPointer busy;
             setWindowTitle(kWordMapCaption);
             yieldToLoop();
             BuildWordMap(kSameTweet);
-            WordMapPending = false;
+            session_->WordMapPending = false;
         }
         // A tab switch while the maps were built has moved the panels already.
         if (MainTabs->currentIndex() == kClusterTab) MoveSharedPanels(CE_Frame);
     }
-    setWindowTitle(BaseCaption + QStringLiteral(" [") + Req.FileTitle + QStringLiteral(", ") +
-                   number(Corpus.DocumentCount()) + QStringLiteral(" tweets loaded]"));
+    setWindowTitle(LoadedCaption());
     yieldToLoop();
 }
 
 // The interval level needs the word model; without one the map stays as it is.
 void MainWindow::FeatureType_Click(int16_t Index) {
     if (OperationRunning() || !TermSimVis) return;
+    const TextStream *TS = session_->TS.get();
     if (Index != 0 && !(TS && TS->TDM && TS->TIFM && TS->IntervalCount() >= 1)) {
         FeatureType[0]->setChecked(true);
         prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
@@ -238,7 +242,7 @@ void MainWindow::FeatureType_Click(int16_t Index) {
     setWindowTitle(kWordMapCaption);
     yieldToLoop();
     BuildWordMap(Index == 0 ? kSameTweet : kSameInterval);
-    WordMapPending = false;
+    session_->WordMapPending = false;
 }
 
 void MainWindow::AdjTermNodeSz_Click(int16_t Index) {
@@ -251,6 +255,8 @@ void MainWindow::AdjTermNodeSz_Click(int16_t Index) {
 // Level -1 builds on the window's word index, the newest one; level 0 on the word model's
 // shares, whose rows are the terms of the model's own index.
 void MainWindow::BuildWordMap(int16_t Level) {
+    const std::shared_ptr<const TermDocumentMatrix> &TDM = session_->TDM;
+    const std::shared_ptr<const TextStream> TS = session_->TS;
     std::shared_ptr<const TermDocumentMatrix> index = TDM;
     SparseMatrixSingle s;
     if (Level == kSameTweet) {
@@ -300,7 +306,7 @@ void MainWindow::BuildWordMap(int16_t Level) {
 }
 
 void MainWindow::BuildIntervalMap() {
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->NM) return;
     ProximityMatrix tree = spanningTreeOf(*model->NM, kDocumentSimilarity, corpusHost_, false);
     Spatial layout(corpusHost_, &prompter_);
@@ -326,7 +332,7 @@ void MainWindow::BuildIntervalMap() {
 // Two tweets are close when they are similar to the same tweets: the cosine of the columns
 // of their cosine matrix. An interval without tweets gives a map without nodes.
 void MainWindow::BuildTweetMap(int32_t Interval) {
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->TDM || Interval < 1 || Interval > model->IntervalCount()) return;
     const int32_t first = model->FirstDocumentIndex(Interval);
     const int32_t last = model->LastDocumentIndex(Interval);
@@ -378,6 +384,7 @@ void MainWindow::TermSimVis_OnNewNodeOver(int32_t Node) {
 
 // The tweet list reads the word model's index: the word map must show that index's terms.
 void MainWindow::TermSimVis_OnNodeClick(int32_t Node) {
+    const TextStream *TS = session_->TS.get();
     if (Node < 0 || !TS || !TS->TDM || wordMapIndex_.lock() != TS->TDM) return;
     ShowWordTweets(Node + 1, 1, TS->IntervalCount());
 }
@@ -393,7 +400,7 @@ void MainWindow::TermSimVis_OnNodeClick(int32_t Node) {
 // values of those columns instead of (visible words) x (intervals + tweets) look-ups. No
 // ties. Held against the literal visit by MapsTest.RecolouringMatchesVisitingEveryWord.
 void MainWindow::TermSimVis_ViewChanged() {
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->TIFM || !model->TDM || wordMapIndex_.lock() != model->TDM) return;
     const TermDocumentMatrix &index = *model->TDM;
     const int32_t intervals = model->IntervalCount();
@@ -450,7 +457,7 @@ void MainWindow::ISVis_OnNewNodeOver(int32_t Node) {
         ISVisContainer->SetToolTipText(QString());
         return;
     }
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->TDM) return;
     const TermDocumentMatrix &index = *model->TDM;
     const int32_t k = Node + 1;
@@ -480,7 +487,7 @@ void MainWindow::ISVis_OnNewNodeOver(int32_t Node) {
 // operation turns the message loop.
 void MainWindow::ISVis_OnNodeClick(int32_t Node) {
     if (Node < 0) return;
-    HoverInterval = Node + 1;
+    session_->HoverInterval = Node + 1;
     const DisabledWhile noInput(ISVisContainer);
     Chart_Click();
     if (OperationRunning()) return;
@@ -491,6 +498,7 @@ void MainWindow::ISVis_OnNodeClick(int32_t Node) {
 
 void MainWindow::TweetSimVis_OnNewNodeOver(int32_t Node) {
     if (Node < 0) return;
+    const DocumentSet &Corpus = *session_->Corpus;
     TweetSimVisContainer->SetToolTipText(
         DisplayText(Corpus.Text(tweetMapFirstRow_ + Node, Corpus.ContentField())));
 }
@@ -499,8 +507,9 @@ void MainWindow::TweetSimVis_OnNewNodeOver(int32_t Node) {
 // own number while the tweet map shows the selected interval). Rows of layout 7 carry no
 // tag, so nothing is selected then.
 void MainWindow::TweetSimVis_OnNodeClick(int32_t Node) {
-    if (Node < 0 || !TS) return;
-    if (TweetView->topLevelItemCount() != TS->IntervalDocCount(SelectedInterval)) ShowIntervalTweets();
+    const CorpusSession &s = *session_;
+    if (Node < 0 || !s.TS) return;
+    if (TweetView->topLevelItemCount() != s.TS->IntervalDocCount(s.SelectedInterval)) ShowIntervalTweets();
     if (const std::optional<int32_t> first = SelectedIntervalFirstRow()) {
         const QString tag = number(static_cast<long long>(tweetMapFirstRow_) + Node - *first);
         for (int i = 0; i < TweetView->topLevelItemCount(); ++i) {
@@ -530,9 +539,9 @@ void MainWindow::ListVisibleTweetMapRows() {
 
 void MainWindow::TIFMView_CellMouseClick(int32_t Row, int32_t Column, int16_t Button) {
     if (Button != 1) return;
-    HoverInterval = Column;
+    session_->HoverInterval = Column;
     Chart_Click();
-    ShowWordTweets(Row, SelectedInterval, SelectedInterval);
+    ShowWordTweets(Row, session_->SelectedInterval, session_->SelectedInterval);
 }
 
 void MainWindow::TIFMView_CellMouseOver(int32_t Row, int32_t Column) {

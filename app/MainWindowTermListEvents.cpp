@@ -47,44 +47,49 @@ void MainWindow::TermList_ColumnClick(QTreeWidget *list, int ColumnHeader) {
 // Marks accumulate: each word clicked joins the words already marked. The table lens then
 // shows only its marked rows; the "Show Selected Terms Only" check mark stays as it was.
 void MainWindow::AllWords_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllWords);
-    if (!term || !TS) return;
-    const int32_t i = termIndex(TS, *term);
+    if (!term || !s.TS) return;
+    const int32_t i = termIndex(s.TS, *term);
     TIFMView->SetRowMarked(i, true);
     TIFMView->SetFilterRows(true);
-    ShowWordTweets(i, 1, TS->IntervalCount());
+    ShowWordTweets(i, 1, s.TS->IntervalCount());
     // The word map numbers the terms of the index it was built from: it follows the list only
     // when that is the word model's index. The zoom reports no view change, so the other maps
     // are not recoloured.
-    if (!WordMapPending && TermSimVis && wordMapIndex_.lock() == TS->TDM) {
+    if (!s.WordMapPending && TermSimVis && wordMapIndex_.lock() == s.TS->TDM) {
         TermSimVis->ZoomTo(i - 1, kWordZoomPercent);
         TermSimVis->SelectedNode(i - 1);
     }
 }
 
 void MainWindow::AllTags_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllTags);
-    if (!term || !TAGTS) return;
-    ShowTagTweets(termIndex(TAGTS, *term), 1, TAGTS->IntervalCount());
+    if (!term || !s.TAGTS) return;
+    ShowTagTweets(termIndex(s.TAGTS, *term), 1, s.TAGTS->IntervalCount());
 }
 
 void MainWindow::AllLinks_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllLinks);
-    if (!term || !LINKTS) return;
-    ShowLinkTweets(termIndex(LINKTS, *term), 1, LINKTS->IntervalCount());
+    if (!term || !s.LINKTS) return;
+    ShowLinkTweets(termIndex(s.LINKTS, *term), 1, s.LINKTS->IntervalCount());
     TweetView->sortByColumn(0, Qt::AscendingOrder);
 }
 
 void MainWindow::AllMentions_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllMentions);
-    if (!term || !MENTS) return;
-    ShowMentionTweets(termIndex(MENTS, *term), 1, MENTS->IntervalCount());
+    if (!term || !s.MENTS) return;
+    ShowMentionTweets(termIndex(s.MENTS, *term), 1, s.MENTS->IntervalCount());
 }
 
 void MainWindow::AllUsers_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllUsers);
-    if (!term || !USETS) return;
-    ShowUserTweets(termIndex(USETS, *term), 1, USETS->IntervalCount());
+    if (!term || !s.USETS) return;
+    ShowUserTweets(termIndex(s.USETS, *term), 1, s.USETS->IntervalCount());
 }
 
 // The selection raises no click in the corpus list.
@@ -97,15 +102,16 @@ void MainWindow::ShowInCorpusList(int tab, QTreeWidget *corpusList, const std::s
 // A word the model's index does not hold (the list was filled from an earlier model) is
 // refused with a message; every other step needs the word's number.
 void MainWindow::IntWords_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntWords);
     if (!term) return;
-    const int32_t i = termIndex(TS, *term);
+    const int32_t i = termIndex(s.TS, *term);
     if (i < 1) {
         prompter_.Message(BoxStyle::OkCritical, QStringLiteral("Error"),
                           QStringLiteral("Couldn't locate term in index"));
         return;
     }
-    ShowWordTweets(i, SelectedInterval, SelectedInterval);
+    ShowWordTweets(i, s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(0, AllWords, *term);
     TIFMView->SetRowMarked(i, true);
     TIFMView->SetFilterRows(true);
@@ -113,30 +119,34 @@ void MainWindow::IntWords_Click() {
 }
 
 void MainWindow::IntTags_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntTags);
     if (!term) return;
-    ShowTagTweets(termIndex(TAGTS, *term), SelectedInterval, SelectedInterval);
+    ShowTagTweets(termIndex(s.TAGTS, *term), s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(1, AllTags, *term);
 }
 
 void MainWindow::IntLinks_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntLinks);
     if (!term) return;
-    ShowLinkTweets(termIndex(LINKTS, *term), SelectedInterval, SelectedInterval);
+    ShowLinkTweets(termIndex(s.LINKTS, *term), s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(2, AllLinks, *term);
 }
 
 void MainWindow::IntMentions_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntMentions);
     if (!term) return;
-    ShowMentionTweets(termIndex(MENTS, *term), SelectedInterval, SelectedInterval);
+    ShowMentionTweets(termIndex(s.MENTS, *term), s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(3, AllMentions, *term);
 }
 
 void MainWindow::IntUsers_Click() {
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntUsers);
     if (!term) return;
-    ShowUserTweets(termIndex(USETS, *term), SelectedInterval, SelectedInterval);
+    ShowUserTweets(termIndex(s.USETS, *term), s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(4, AllUsers, *term);
 }
 
@@ -160,8 +170,9 @@ void MainWindow::AllWords_DblClick() {
     const std::optional<std::string> term = selectedTerm(AllWords);
     if (!term) return;
     if (!relatedTerms_)
-        relatedTerms_ = new RelatedTerms(AllWords, [this] { return std::shared_ptr<const TextStream>(TS); }, this);
-    relatedTerms_->ShowRelatedTerms(TS, *term);
+        relatedTerms_ =
+            new RelatedTerms(AllWords, [this] { return std::shared_ptr<const TextStream>(session_->TS); }, this);
+    relatedTerms_->ShowRelatedTerms(session_->TS, *term);
     relatedTerms_->show();
     relatedTerms_->raise();
     relatedTerms_->activateWindow();

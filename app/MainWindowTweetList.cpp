@@ -209,12 +209,16 @@ private:
 } // namespace
 
 std::optional<int32_t> MainWindow::SelectedIntervalFirstRow() const {
-    if (!TS || SelectedInterval < 1 || SelectedInterval > TS->IntervalCount()) return std::nullopt;
-    return TS->FirstDocumentIndex(SelectedInterval);
+    const CorpusSession &s = *session_;
+    if (!s.TS || s.SelectedInterval < 1 || s.SelectedInterval > s.TS->IntervalCount()) return std::nullopt;
+    return s.TS->FirstDocumentIndex(s.SelectedInterval);
 }
 
 QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> first) const {
     static const std::string none;
+    const CorpusSession &s = *session_;
+    const DocumentSet &Corpus = *s.Corpus;
+    const int32_t CorpusFormat = s.CorpusFormat;
     const bool inTable = d >= 0 && d < Corpus.DocumentCount();
     auto cell = [&](uint8_t field) -> const std::string & {
         return inTable && field < Corpus.FieldCount() ? Corpus.Cell(d, field) : none;
@@ -238,7 +242,7 @@ QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> f
     putBack(text, cell(Corpus.KeyWordField()), '#');
     putBack(text, cell(Corpus.RefListField()), '@');
     columns << DisplayText(cell(Corpus.AuthorField())) << DisplayText(text) << DisplayText(cell(Corpus.URLField()))
-            << DisplayText(cell(PosSentField)) << DisplayText(cell(NegSentField))
+            << DisplayText(cell(s.PosSentField)) << DisplayText(cell(s.NegSentField))
             << DisplayText(cell(Corpus.KeyWordField())) << DisplayText(cell(Corpus.RefListField()));
 
     const QString position = first ? QString::fromStdString(FormatInt(static_cast<long long>(d) - *first)) : QString();
@@ -279,7 +283,7 @@ MainWindow::TweetListing MainWindow::ListTweets(const TextStream *model, std::op
     const TermDocumentMatrix *index = model->TDM.get();
     if (TermIndex && !index) return listing;
     const int32_t firstRow = std::max(model->FirstDocumentIndex(from), 0);
-    const int32_t lastRow = std::min(model->LastDocumentIndex(to), Corpus.DocumentCount() - 1);
+    const int32_t lastRow = std::min(model->LastDocumentIndex(to), session_->Corpus->DocumentCount() - 1);
     const std::optional<int32_t> first = SelectedIntervalFirstRow();
 
     QList<QTreeWidgetItem *> rows;
@@ -324,36 +328,42 @@ const std::string &termOf(const TextStream *model, int32_t termIndex) {
 } // namespace
 
 void MainWindow::ShowIntervalTweets() {
-    const TweetListing l = ListTweets(TS.get(), std::nullopt, SelectedInterval, SelectedInterval);
+    const CorpusSession &s = *session_;
+    const TweetListing l = ListTweets(s.TS.get(), std::nullopt, s.SelectedInterval, s.SelectedInterval);
     TweetViewSummary->setText(summary(l, " TWEETS"));
 }
 
 // Each term filler reads the term's number, its text and the rows' intervals from the one
 // interval model built on its index, so a list never pairs a new index with an old model.
 void MainWindow::ShowWordTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(TS.get(), TermIndex, FromInterval, ToInterval);
-    TweetViewSummary->setText(summary(l, " OCCURRENCES OF ", termOf(TS.get(), TermIndex)));
+    const TextStream *model = session_->TS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " OCCURRENCES OF ", termOf(model, TermIndex)));
 }
 
 void MainWindow::ShowLinkTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(LINKTS.get(), TermIndex, FromInterval, ToInterval);
+    const TextStream *model = session_->LINKTS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
     TweetViewSummary->setText(
-        summary(l, " OCCURRENCES OF [", head(termOf(LINKTS.get(), TermIndex), kSummaryLinkLength), "]"));
+        summary(l, " OCCURRENCES OF [", head(termOf(model, TermIndex), kSummaryLinkLength), "]"));
 }
 
 void MainWindow::ShowTagTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(TAGTS.get(), TermIndex, FromInterval, ToInterval);
-    TweetViewSummary->setText(summary(l, " OCCURRENCES OF #", termOf(TAGTS.get(), TermIndex)));
+    const TextStream *model = session_->TAGTS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " OCCURRENCES OF #", termOf(model, TermIndex)));
 }
 
 void MainWindow::ShowMentionTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(MENTS.get(), TermIndex, FromInterval, ToInterval);
-    TweetViewSummary->setText(summary(l, " MENTIONS OF @", termOf(MENTS.get(), TermIndex)));
+    const TextStream *model = session_->MENTS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " MENTIONS OF @", termOf(model, TermIndex)));
 }
 
 void MainWindow::ShowUserTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(USETS.get(), TermIndex, FromInterval, ToInterval);
-    TweetViewSummary->setText(summary(l, " TWEETS BY @", termOf(USETS.get(), TermIndex)));
+    const TextStream *model = session_->USETS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " TWEETS BY @", termOf(model, TermIndex)));
 }
 
 namespace {
@@ -393,6 +403,7 @@ void MainWindow::FindTerm_Click(int16_t Index) {
     if (Index == 0) {
         if (!TIFMView) return;
         // Before the first build there is no word model to search: the term is not found.
+        const TextStream *TS = session_->TS.get();
         const int32_t i = TS && TS->TDM ? TS->TDM->TermIndex(Bytes(typed)) : -1;
         if (i < 1) {
             prompter_.Message(BoxStyle::OkInfo, AppTitle(), QStringLiteral("Cannot find any variant of ") + typed);

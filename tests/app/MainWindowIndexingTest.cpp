@@ -108,26 +108,26 @@ protected:
 //   cat (1); users ann (2), bob (2), cat (1), dan (1).
 TEST_F(IndexingTest, BuildsTheFiveIndexesWithTheBoxOptionsAndShowsTheWordIndex) {
     MainWindow &w = LoadFixture("index7.txt");
-    ASSERT_EQ(w.Corpus.DocumentCount(), 6);
+    ASSERT_EQ(w.Session().Corpus->DocumentCount(), 6);
     Index();
     prompter_.ExpectAllShown();
 
-    EXPECT_EQ(termsOf(*w.TDM), (Terms{"apple", "cherry", "grape"}));
-    EXPECT_EQ(termsOf(*w.Tags), (Terms{"fruit", "snack"}));
-    EXPECT_EQ(termsOf(*w.Links), (Terms{"http://ex.com/a"}));
-    EXPECT_EQ(termsOf(*w.Mentions), (Terms{"bob"}));
-    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob"}));
-    for (const auto *index : {w.TDM.get(), w.Tags.get(), w.Links.get(), w.Mentions.get(), w.Users.get()})
+    EXPECT_EQ(termsOf(*w.Session().TDM), (Terms{"apple", "cherry", "grape"}));
+    EXPECT_EQ(termsOf(*w.Session().Tags), (Terms{"fruit", "snack"}));
+    EXPECT_EQ(termsOf(*w.Session().Links), (Terms{"http://ex.com/a"}));
+    EXPECT_EQ(termsOf(*w.Session().Mentions), (Terms{"bob"}));
+    EXPECT_EQ(termsOf(*w.Session().Users), (Terms{"ann", "bob"}));
+    for (const auto *index : {w.Session().TDM.get(), w.Session().Tags.get(), w.Session().Links.get(), w.Session().Mentions.get(), w.Session().Users.get()})
         EXPECT_EQ(index->DocCount(), 6);
 
     // Only the word index is weighted: count x ln(N / df). "apple" twice in tweet 1 and in
     // 3 of 6 tweets: 2 ln 2; "grape" three times in tweet 5 and in 2 of 6: 3 ln 3.
-    EXPECT_TRUE(w.TDM->IsWeighted);
-    EXPECT_FLOAT_EQ(w.TDM->TDM.Value(1, 1), static_cast<float>(2 * std::log(2.0)));
-    EXPECT_FLOAT_EQ(w.TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
-    EXPECT_EQ(w.TDM->TDM.Value(1, 3), 0.0f);
-    EXPECT_FALSE(w.Tags->IsWeighted);
-    EXPECT_EQ(w.Tags->TDM.Value(1, 4), 1.0f);
+    EXPECT_TRUE(w.Session().TDM->IsWeighted);
+    EXPECT_FLOAT_EQ(w.Session().TDM->TDM.Value(1, 1), static_cast<float>(2 * std::log(2.0)));
+    EXPECT_FLOAT_EQ(w.Session().TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
+    EXPECT_EQ(w.Session().TDM->TDM.Value(1, 3), 0.0f);
+    EXPECT_FALSE(w.Session().Tags->IsWeighted);
+    EXPECT_EQ(w.Session().Tags->TDM.Value(1, 4), 1.0f);
 
     EXPECT_EQ(shapeOf(Log()), QStringLiteral("Assigning text for processing...[Completed in T s]\n"
                                              "Pre-processing input text... [Completed in T s]\n"
@@ -140,7 +140,7 @@ TEST_F(IndexingTest, BuildsTheFiveIndexesWithTheBoxOptionsAndShowsTheWordIndex) 
     EXPECT_TRUE(w.wordMapPending());
 
     // No field stays expressed; the ticks stay, and the viewer shows nothing until a tick changes.
-    for (int f = 0; f < w.Corpus.FieldCount(); ++f) EXPECT_FALSE(w.Corpus.FieldExpressed(static_cast<uint8_t>(f))) << f;
+    for (int f = 0; f < w.Session().Corpus->FieldCount(); ++f) EXPECT_FALSE(w.Session().Corpus->FieldExpressed(static_cast<uint8_t>(f))) << f;
     EXPECT_EQ(Find<QListWidget>("FieldList")->item(2)->checkState(), Qt::Checked);
     Find<QLineEdit>("DocViewIndex")->setText(QStringLiteral("2"));
     EXPECT_EQ(Find<QPlainTextEdit>("DocView")->toPlainText(), QString());
@@ -163,17 +163,17 @@ TEST_F(IndexingTest, IndexingTwiceGivesTheSameIndexesAndALogOfTheSecondRunOnly) 
     Index();
     const QString firstLog = Log();
     const QStringList captions = TabCaptions();
-    const auto firstWords = w.TDM;
+    const auto firstWords = w.Session().TDM;
     const TableLens *firstLens = w.wordIndexView();
     ASSERT_NE(firstLens, nullptr);
 
     // The second run starts from the ticks, as the first did.
     Index();
     prompter_.ExpectAllShown();
-    EXPECT_NE(w.TDM, firstWords);
-    EXPECT_EQ(termsOf(*w.TDM), termsOf(*firstWords));
-    EXPECT_EQ(w.TDM->TDM.Value(1, 1), firstWords->TDM.Value(1, 1));
-    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob"}));
+    EXPECT_NE(w.Session().TDM, firstWords);
+    EXPECT_EQ(termsOf(*w.Session().TDM), termsOf(*firstWords));
+    EXPECT_EQ(w.Session().TDM->TDM.Value(1, 1), firstWords->TDM.Value(1, 1));
+    EXPECT_EQ(termsOf(*w.Session().Users), (Terms{"ann", "bob"}));
     EXPECT_EQ(TabCaptions(), captions);
     EXPECT_EQ(Log().count(QStringLiteral("Assigning text")), 1);
     EXPECT_EQ(Log().count(QStringLiteral("All done!")), 1);
@@ -188,22 +188,22 @@ TEST_F(IndexingTest, IndexingTwiceGivesTheSameIndexesAndALogOfTheSecondRunOnly) 
 TEST_F(IndexingTest, NewIndexesLeaveTheModelsWithTheirOwn) {
     MainWindow &w = LoadFixture("index7.txt");
     Index();
-    w.TS = std::make_shared<TextStream>();
-    w.TS->SetTermDocumentMatrix(w.TDM);
-    w.USETS = std::make_shared<TextStream>();
-    w.USETS->SetTermDocumentMatrix(w.Users);
-    const TermDocumentMatrix *words = w.TDM.get();
+    w.Session().TS = std::make_shared<TextStream>();
+    w.Session().TS->SetTermDocumentMatrix(w.Session().TDM);
+    w.Session().USETS = std::make_shared<TextStream>();
+    w.Session().USETS->SetTermDocumentMatrix(w.Session().Users);
+    const TermDocumentMatrix *words = w.Session().TDM.get();
 
     Find<QLineEdit>("DF(1)")->setText(QStringLiteral("4"));
     Find<QLineEdit>("SecDF")->setText(QStringLiteral("1"));
     Index();
     prompter_.ExpectAllShown();
-    EXPECT_EQ(w.TS->TDM.get(), words);
-    EXPECT_EQ(termsOf(*w.TS->TDM), (Terms{"apple", "cherry", "grape"}));
-    EXPECT_FLOAT_EQ(w.TS->TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
-    EXPECT_EQ(termsOf(*w.USETS->TDM), (Terms{"ann", "bob"}));
-    EXPECT_EQ(termsOf(*w.TDM), (Terms{"apple", "banana", "cherry", "grape"}));
-    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob", "cat", "dan"}));
+    EXPECT_EQ(w.Session().TS->TDM.get(), words);
+    EXPECT_EQ(termsOf(*w.Session().TS->TDM), (Terms{"apple", "cherry", "grape"}));
+    EXPECT_FLOAT_EQ(w.Session().TS->TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
+    EXPECT_EQ(termsOf(*w.Session().USETS->TDM), (Terms{"ann", "bob"}));
+    EXPECT_EQ(termsOf(*w.Session().TDM), (Terms{"apple", "banana", "cherry", "grape"}));
+    EXPECT_EQ(termsOf(*w.Session().Users), (Terms{"ann", "bob", "cat", "dan"}));
     EXPECT_EQ(w.wordIndexView()->RowName(2), "banana");
     ExpectNothingLeftRunning(w);
 }
@@ -244,10 +244,10 @@ TEST_F(IndexingTest, WordIndexOptionsComeFromTheBoxes) {
         Find<QCheckBox>("Port")->setChecked(c.porter);
         Index();
         prompter_.ExpectAllShown();
-        EXPECT_EQ(termsOf(*w.TDM), c.words);
-        EXPECT_EQ(w.TDM->DocCount(), c.wordDocs);
-        EXPECT_EQ(termsOf(*w.Tags), c.tags);
-        EXPECT_EQ(w.Users->DocCount(), 6);
+        EXPECT_EQ(termsOf(*w.Session().TDM), c.words);
+        EXPECT_EQ(w.Session().TDM->DocCount(), c.wordDocs);
+        EXPECT_EQ(termsOf(*w.Session().Tags), c.tags);
+        EXPECT_EQ(w.Session().Users->DocCount(), 6);
     }
 }
 
@@ -273,7 +273,7 @@ TEST_F(IndexingTest, LogCountsTheTermsThePerLetterCapLeftOut) {
     Find<QLineEdit>("DF(0)")->setText(QStringLiteral("0"));
     Index();
     prompter_.ExpectAllShown();
-    EXPECT_EQ(w.TDM->DroppedTermCount(), 3); // the last three "w" words: that letter holds 1,000 already
+    EXPECT_EQ(w.Session().TDM->DroppedTermCount(), 3); // the last three "w" words: that letter holds 1,000 already
     const QStringList lines = Log().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Building vocabulary...1001 index terms retained")))
@@ -289,7 +289,7 @@ TEST_F(IndexingTest, LogCountsTheTermsThePerLetterCapLeftOut) {
         auto *rows = Find<QScrollBar>("TDMViewVScroller");
         rows->setValue(5 * run);
         EXPECT_EQ(lens->FirstRow(), 5 * run + 1);
-        EXPECT_EQ(lens->RowName(lens->FirstRow()), w.TDM->Term(5 * run + 1));
+        EXPECT_EQ(lens->RowName(lens->FirstRow()), w.Session().TDM->Term(5 * run + 1));
         rows->setValue(0);
     }
 }
@@ -305,13 +305,13 @@ TEST_F(IndexingTest, CorpusWithoutHashtagsLinksOrMentionsIsIndexed) {
     MainWindow &w = Load(path);
     Index();
     prompter_.ExpectAllShown();
-    EXPECT_EQ(termsOf(*w.TDM), (Terms{"about", "words"})); // "plain" is in more than Max DF 1.5 = 2 tweets
+    EXPECT_EQ(termsOf(*w.Session().TDM), (Terms{"about", "words"})); // "plain" is in more than Max DF 1.5 = 2 tweets
     // An index without terms holds the placeholder term alone.
-    for (const auto *index : {w.Tags.get(), w.Links.get(), w.Mentions.get()}) {
+    for (const auto *index : {w.Session().Tags.get(), w.Session().Links.get(), w.Session().Mentions.get()}) {
         EXPECT_EQ(termsOf(*index), Terms{"foo"});
         EXPECT_EQ(index->DocFreq(1), 0);
     }
-    EXPECT_EQ(termsOf(*w.Users), Terms{"ann"});
+    EXPECT_EQ(termsOf(*w.Session().Users), Terms{"ann"});
     EXPECT_EQ(TabCaptions(), (QStringList{"Words (2)", "Tags (1)", "Links (1)", "Mentions (1)", "Users (1)"}));
     EXPECT_EQ(Status(), QStringLiteral("All done :-)"));
     EXPECT_EQ(TweetViewHeaders().size(), 9);
@@ -402,7 +402,7 @@ TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
         Renew();
         MainWindow &w = LoadFixture("index7.txt");
         Index();
-        const auto words = w.TDM, users = w.Users;
+        const auto words = w.Session().TDM, users = w.Session().Users;
         const TableLens *lens = w.wordIndexView();
         const QString log = Log();
         const QStringList captions = TabCaptions();
@@ -413,8 +413,8 @@ TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
         ExpectRefusal(c.message);
         Index();
         prompter_.ExpectAllShown();
-        EXPECT_EQ(w.TDM, words);
-        EXPECT_EQ(w.Users, users);
+        EXPECT_EQ(w.Session().TDM, words);
+        EXPECT_EQ(w.Session().Users, users);
         EXPECT_EQ(w.wordIndexView(), lens);
         EXPECT_EQ(Log(), log);
         EXPECT_EQ(TabCaptions(), captions);
@@ -427,7 +427,7 @@ TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
 // disabled and ignored, the busy pointer shows, and a close waits for the run to end.
 TEST_F(IndexingTest, WhileIndexingCommandsAreIgnoredAndClosingWaits) {
     MainWindow &w = LoadFixture("index7.txt");
-    const int32_t fields = w.Corpus.FieldCount();
+    const int32_t fields = w.Session().Corpus->FieldCount();
     int checks = 0;
     QTimer::singleShot(0, &w, [&] {
         ++checks;
@@ -448,7 +448,7 @@ TEST_F(IndexingTest, WhileIndexingCommandsAreIgnoredAndClosingWaits) {
     Index();
     prompter_.ExpectAllShown();
     EXPECT_EQ(checks, 1);
-    EXPECT_EQ(w.Corpus.FieldCount(), fields);
+    EXPECT_EQ(w.Session().Corpus->FieldCount(), fields);
     EXPECT_EQ(Log().count(QStringLiteral("Assigning text")), 1);
     EXPECT_EQ(Status(), QStringLiteral("All done :-)"));
     EXPECT_EQ(BusyPointer::Depth(), 0);

@@ -75,12 +75,12 @@ protected:
 
     std::vector<std::string> FieldNames() {
         std::vector<std::string> names;
-        for (int f = 0; f < Window().Corpus.FieldCount(); ++f) names.push_back(Window().Corpus.FieldName(f));
+        for (int f = 0; f < Window().Session().Corpus->FieldCount(); ++f) names.push_back(Window().Session().Corpus->FieldName(f));
         return names;
     }
     Column Cells(uint8_t field) {
         Column cells;
-        for (int32_t d = 0; d < Window().Corpus.DocumentCount(); ++d) cells.push_back(Window().Corpus.Text(d, field));
+        for (int32_t d = 0; d < Window().Session().Corpus->DocumentCount(); ++d) cells.push_back(Window().Session().Corpus->Text(d, field));
         return cells;
     }
     // Each entry's text, with "+" in front when it is ticked.
@@ -118,7 +118,7 @@ struct Roles {
 };
 
 Roles rolesOf(const MainWindow &w) {
-    const DocumentSet &c = w.Corpus;
+    const DocumentSet &c = *w.Session().Corpus;
     return {c.ContentField(), c.AuthorField(),  c.DateTimeField(), c.ElapsedTimeField(), c.URLField(),
             c.KeyWordField(), c.RefListField(), c.CitedField(),    w.posSentField(),     w.negSentField()};
 }
@@ -214,7 +214,7 @@ TEST_F(LoadingTest, LoadsEachTweetLayoutWithItsRolesDerivedFieldsAndTimeOrder) {
         Load(path, c.radian);
         prompter_.ExpectAllShown();
 
-        const int32_t n = w.Corpus.DocumentCount();
+        const int32_t n = w.Session().Corpus->DocumentCount();
         ASSERT_EQ(n, static_cast<int32_t>(c.cells.begin()->second.size()));
         EXPECT_EQ(w.corpusFormat(), c.layout);
         EXPECT_EQ(FieldNames(), c.fieldNames);
@@ -237,8 +237,8 @@ TEST_F(LoadingTest, LoadsEachTweetLayoutWithItsRolesDerivedFieldsAndTimeOrder) {
         std::vector<std::string> entries = c.fieldNames;
         entries[static_cast<size_t>(c.roles.content)].insert(0, "+");
         EXPECT_EQ(ListEntries(), entries);
-        for (int f = 0; f < w.Corpus.FieldCount(); ++f)
-            EXPECT_EQ(w.Corpus.FieldExpressed(static_cast<uint8_t>(f)), f == c.roles.content) << f;
+        for (int f = 0; f < w.Session().Corpus->FieldCount(); ++f)
+            EXPECT_EQ(w.Session().Corpus->FieldExpressed(static_cast<uint8_t>(f)), f == c.roles.content) << f;
 
         // Viewer on document 1.
         EXPECT_EQ(Text("DocViewIndex"), QStringLiteral("1"));
@@ -271,7 +271,7 @@ TEST_F(LoadingTest, IntervalUnitChosenBeforeTheLoadNamesAndCountsTheElapsedTimeF
     ExpectShortLinkQuestion(path);
     ExpectSortNote();
     Load(path);
-    EXPECT_EQ(w.Corpus.FieldName(16), "Elapsed_Days");
+    EXPECT_EQ(w.Session().Corpus->FieldName(16), "Elapsed_Days");
     // One midnight: only the 2 May tweet is on day 1. Equal keys keep the file's order.
     EXPECT_EQ(Cells(16), (Column{"0", "0", "0", "1"}));
     EXPECT_EQ(Cells(1), (Column{"ann", "bob", "dan", "cat"}));
@@ -300,8 +300,8 @@ TEST_F(LoadingTest, ColumnsOfTheFirstLineChooseTheLayout) {
         Load(path);
         prompter_.ExpectAllShown();
         EXPECT_EQ(w.corpusFormat(), c.layout);
-        EXPECT_EQ(w.Corpus.FieldName(1), c.layout == 7 ? "User" : "UserName");
-        EXPECT_EQ(w.Corpus.DocumentCount(), 2);
+        EXPECT_EQ(w.Session().Corpus->FieldName(1), c.layout == 7 ? "User" : "UserName");
+        EXPECT_EQ(w.Session().Corpus->DocumentCount(), 2);
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(LoadingTest, FileEndingInUnderscoreIsLoadedWithoutTheShortLinkQuestion) {
     ExpectSortNote(); // and no question
     Load(path);
     EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [tweets.txt_, 4 tweets loaded]")));
-    EXPECT_EQ(w.Corpus.FieldCount(), 19);
+    EXPECT_EQ(w.Session().Corpus->FieldCount(), 19);
 }
 
 // Without a configured expansion service the answer Yes is told so and loads the links as
@@ -350,7 +350,7 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
         ExpectShortLinkQuestion(good);
         ExpectSortNote();
         Load(good);
-        ASSERT_EQ(w.Corpus.ElapsedTimeField(), 16);
+        ASSERT_EQ(w.Session().Corpus->ElapsedTimeField(), 16);
 
         QByteArray bytes = ReadFile(fixture("layout8.txt"));
         bytes.replace("Mon May 02 00:00:00 +0000 2011", c.date);
@@ -359,12 +359,12 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
         Load(bad);
         prompter_.ExpectAllShown();
 
-        EXPECT_EQ(w.Corpus.ElapsedTimeField(), 0);
-        EXPECT_EQ(w.Corpus.DateTimeField(), 0);
+        EXPECT_EQ(w.Session().Corpus->ElapsedTimeField(), 0);
+        EXPECT_EQ(w.Session().Corpus->DateTimeField(), 0);
         EXPECT_EQ(Cells(1), (Column{"ann", "bob", "cat", "dan"}));
-        EXPECT_EQ(w.Corpus.FieldCount(), 19);
-        EXPECT_EQ(w.Corpus.KeyWordField(), 17);
-        EXPECT_EQ(w.Corpus.RefListField(), 18);
+        EXPECT_EQ(w.Session().Corpus->FieldCount(), 19);
+        EXPECT_EQ(w.Session().Corpus->KeyWordField(), 17);
+        EXPECT_EQ(w.Session().Corpus->RefListField(), 18);
         std::vector<std::string> entries(layout8Names.begin(), layout8Names.begin() + 16);
         entries[2] = "+Tweet";
         entries.push_back("HashTags");
@@ -374,8 +374,8 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
         EXPECT_TRUE(Enabled("DoIndex"));
 
         Entry("HashTags")->setCheckState(Qt::Checked);
-        EXPECT_TRUE(w.Corpus.FieldExpressed(17));
-        EXPECT_FALSE(w.Corpus.FieldExpressed(16));
+        EXPECT_TRUE(w.Session().Corpus->FieldExpressed(17));
+        EXPECT_FALSE(w.Session().Corpus->FieldExpressed(16));
         EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: Hello [#] see  [@]\nHashTags:  World\n"));
     }
 }
@@ -395,8 +395,8 @@ TEST_F(LoadingTest, LaterLoadsSetTheirOwnLayoutsRoles) {
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
         Load(seven);
-        EXPECT_EQ(w.Corpus.FieldCount(), 10);
-        EXPECT_EQ(w.Corpus.FieldName(6), "Extracted Links");
+        EXPECT_EQ(w.Session().Corpus->FieldCount(), 10);
+        EXPECT_EQ(w.Session().Corpus->FieldName(6), "Extracted Links");
         expectRoles(rolesOf(w), {2, 1, 0, 7, 6, 8, 9, 11, 3, 4});
         EXPECT_EQ(ListEntries().size(), 10u);
         EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [seven.txt, 3 tweets loaded]")));
@@ -420,7 +420,7 @@ TEST_F(LoadingTest, OptionBoxesAndScrollBarFollowTheDocumentCount) {
         MainWindow &w = StartWindow();
         Find<QLineEdit>("MaxDocCount")->setText(QStringLiteral("10")); // set to 0 before reading
         Load(Put(QStringLiteral("many.txt"), generatedTweets(c.n)));
-        EXPECT_EQ(w.Corpus.DocumentCount(), c.n);
+        EXPECT_EQ(w.Session().Corpus->DocumentCount(), c.n);
         EXPECT_EQ(Text("MaxDocCount"), QString::number(c.n));
         EXPECT_EQ(Text("DF(1)"), QLatin1String(c.maxDf));
         EXPECT_EQ(Text("DF(0)"), QLatin1String(c.minDf));
@@ -470,7 +470,7 @@ TEST_F(LoadingTest, ViewerShowsTheTypedOrScrolledDocument) {
     scroll->setValue(41);
     EXPECT_EQ(index->text(), QStringLiteral("41"));
     EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: tweet number 41 with words\n"));
-    EXPECT_EQ(w.Corpus.DocumentCount(), 32005);
+    EXPECT_EQ(w.Session().Corpus->DocumentCount(), 32005);
 }
 
 TEST_F(LoadingTest, FieldTicksChooseTheShownFieldsAndTheWordIndexViewer) {
@@ -479,12 +479,12 @@ TEST_F(LoadingTest, FieldTicksChooseTheShownFieldsAndTheWordIndexViewer) {
     auto *wordIndex = Find<QGroupBox>("TDM_Frame");
 
     Entry("Tweet")->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(w.Corpus.FieldExpressed(2));
+    EXPECT_FALSE(w.Session().Corpus->FieldExpressed(2));
     EXPECT_FALSE(wordIndex->isVisibleTo(&w));
     EXPECT_EQ(DocViewText(), QString());
 
     Entry("User")->setCheckState(Qt::Checked);
-    EXPECT_TRUE(w.Corpus.FieldExpressed(1));
+    EXPECT_TRUE(w.Session().Corpus->FieldExpressed(1));
     EXPECT_TRUE(wordIndex->isVisibleTo(&w));
     EXPECT_EQ(DocViewText(), QStringLiteral("User: cat\n"));
 
@@ -495,7 +495,7 @@ TEST_F(LoadingTest, FieldTicksChooseTheShownFieldsAndTheWordIndexViewer) {
     // The next load lists the fields afresh, with only the content field ticked.
     Load(PutFixture("layout7.txt", QStringLiteral("seven.txt")));
     EXPECT_EQ(ListEntries()[1], "User");
-    EXPECT_FALSE(w.Corpus.FieldExpressed(1));
+    EXPECT_FALSE(w.Session().Corpus->FieldExpressed(1));
     EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: Morning all [#]  [@]\n")); // still document 3
 }
 
@@ -504,14 +504,16 @@ TEST_F(LoadingTest, CellsThatAreNotUtf8AreShownAsWindows1252) {
     QByteArray bytes = "x\tann\tcaf\xe9 au lait \xe2\x82\xac for everyone\t1\t0\t1\n";
     bytes += "x\tbob\tna\xc3\xafve text long enough here\t1\t0\t1\n";
     Load(Put(QStringLiteral("bytes.txt"), bytes));
-    EXPECT_EQ(w.Corpus.Text(0, 2), "caf\xe9 au lait \xe2\x82\xac for everyone");
+    EXPECT_EQ(w.Session().Corpus->Text(0, 2), "caf\xe9 au lait \xe2\x82\xac for everyone");
     // The first cell is not valid UTF-8 as a whole; the field name around it still is.
     EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: caf\u00e9 au lait \u00e2\u201a\u00ac for everyone\n"));
     Find<QLineEdit>("DocViewIndex")->setText(QStringLiteral("2"));
     EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: na\u00efve text long enough here\n"));
 }
 
-// A load that fails leaves the earlier caption, shows no success note and disables indexing.
+// A load that fails after a good one shows no success note, disables indexing and leaves
+// nothing of the earlier corpus: the caption, the document count, the viewer and the field
+// list are reset, since the earlier corpus is gone.
 TEST_F(LoadingTest, FailedLoadLeavesTheWindowConsistent) {
     const struct {
         const char *name;
@@ -526,16 +528,21 @@ TEST_F(LoadingTest, FailedLoadLeavesTheWindowConsistent) {
         Renew();
         MainWindow &w = StartWindow();
         Load(PutFixture("layout7.txt", QStringLiteral("seven.txt")));
-        const QString caption = w.windowTitle();
+        ASSERT_NE(w.windowTitle(), w.baseCaption());
+        ASSERT_FALSE(DocViewText().isEmpty());
         ASSERT_TRUE(Enabled("DoIndex"));
 
         const QString path = Put(QStringLiteral("broken.txt"), c.bytes);
         ExpectLoadError(path);
         Load(path);
         prompter_.ExpectAllShown();
-        EXPECT_EQ(w.Corpus.DocumentCount(), 0);
-        EXPECT_EQ(w.windowTitle(), caption);
+        EXPECT_EQ(w.Session().Corpus->DocumentCount(), 0);
+        EXPECT_EQ(w.windowTitle(), w.baseCaption());
+        EXPECT_EQ(Find<QLabel>("DocCountLbl")->text(), QStringLiteral("/0"));
+        EXPECT_EQ(DocViewText(), QString());
+        EXPECT_EQ(Find<QListWidget>("FieldList")->count(), 0);
         EXPECT_FALSE(Enabled("DoIndex"));
+        EXPECT_FALSE(Enabled("GetTL"));
         EXPECT_TRUE(Enabled("LoadCorpus"));
         EXPECT_EQ(Text("MaxDocCount"), QStringLiteral("0"));
         EXPECT_EQ(BusyPointer::Depth(), 0);
@@ -635,7 +642,7 @@ TEST_F(LoadingTest, WhileLoadingCommandsAreIgnoredAndClosingWaits) {
     prompter_.ExpectAllShown();
     EXPECT_EQ(checks, 2);
     EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [tweets.txt, 4 tweets loaded]")));
-    EXPECT_EQ(w.Corpus.FieldCount(), 19);
+    EXPECT_EQ(w.Session().Corpus->FieldCount(), 19);
     EXPECT_TRUE(Enabled("DoIndex"));
     EXPECT_EQ(BusyPointer::Depth(), 0);
     QCoreApplication::processEvents();

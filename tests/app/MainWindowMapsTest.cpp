@@ -155,7 +155,7 @@ protected:
         WriteFile(path, bytes);
         Find<QLineEdit>("CorpusFilePath")->setText(path);
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        ASSERT_GT(W().Corpus.DocumentCount(), 0);
+        ASSERT_GT(W().Session().Corpus->DocumentCount(), 0);
     }
     void LoadRoad() { Load(QStringLiteral("road8.txt_"), ReadFile(fixture("road8.txt"))); }
     void Index() { QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton); }
@@ -163,7 +163,7 @@ protected:
     void Build(const char *length = "6") {
         Find<QLineEdit>("IntervalLen")->setText(QString::fromLatin1(length));
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
-        ASSERT_TRUE(W().TS);
+        ASSERT_TRUE(W().Session().TS);
     }
     void Road() {
         LoadRoad();
@@ -197,8 +197,8 @@ protected:
 
     // The interval map's node of interval i.
     int32_t IntervalNodeWith(int32_t tweets) {
-        for (int32_t i = 1; i <= W().TS->IntervalCount(); ++i)
-            if (W().TS->IntervalDocCount(i) == tweets) return i - 1;
+        for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
+            if (W().Session().TS->IntervalDocCount(i) == tweets) return i - 1;
         ADD_FAILURE() << "no interval with " << tweets << " tweets";
         return 0;
     }
@@ -209,7 +209,7 @@ protected:
         std::vector<int16_t> intervals, tweets;
     };
     Colours LiteralColours(int32_t firstRow) {
-        const TextStream &ts = *W().TS;
+        const TextStream &ts = *W().Session().TS;
         const TermDocumentMatrix &index = *ts.TDM;
         const int32_t T = ts.IntervalCount(), m = TweetMap().NodeCount();
         std::vector<int32_t> c(static_cast<size_t>(T) + 1, 0), t(static_cast<size_t>(m), 0);
@@ -288,7 +288,7 @@ TEST_F(MapsTest, OpeningTheTabAfterIndexingBuildsTheWordMapOnly) {
     LoadRoad();
     Index();
     ASSERT_TRUE(W().wordMapPending());
-    const TermDocumentMatrix &index = *W().TDM;
+    const TermDocumentMatrix &index = *W().Session().TDM;
 
     std::vector<QWidget *> panels = {Find("TweetViewSummary"), Find("TweetView_Frame(0)"), Find("AllTerms_Frame"),
                                      Find("IntervalTerms_Frame")};
@@ -351,7 +351,7 @@ TEST_F(MapsTest, ABuildMakesTheIntervalMapPending) {
     Road();
     OpenTab(2);
     EXPECT_FALSE(W().intervalMapPending());
-    const TextStream &ts = *W().TS;
+    const TextStream &ts = *W().Session().TS;
     PointMap2D &map = IntervalMap();
     ASSERT_EQ(map.NodeCount(), 11);
     EXPECT_EQ(labelsOf(map), numbersTo(11));
@@ -380,7 +380,7 @@ TEST_F(MapsTest, TheCoOccurrenceLevelRebuildsTheWordMap) {
     Load(QStringLiteral("generated.txt_"), generatedCorpus(3, 60, 60));
     Index();
     OpenTab(2);
-    const Edges byTweet = spanningTreeOf(termCosines(W().TDM->TDM), 2);
+    const Edges byTweet = spanningTreeOf(termCosines(W().Session().TDM->TDM), 2);
     ASSERT_EQ(edgesOf(WordMap()), byTweet);
 
     prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"),
@@ -394,12 +394,12 @@ TEST_F(MapsTest, TheCoOccurrenceLevelRebuildsTheWordMap) {
     OpenTab(1);
     Build();
     OpenTab(2);
-    const Edges byInterval = spanningTreeOf(termCosines(*W().TS->TIFM), 2);
+    const Edges byInterval = spanningTreeOf(termCosines(*W().Session().TS->TIFM), 2);
     ASSERT_NE(byInterval, byTweet) << "the fixture must tell the two levels apart";
     Find<QRadioButton>("FeatureType(1)")->click();
     EXPECT_EQ(edgesOf(WordMap()), byInterval);
     std::vector<std::string> terms;
-    for (int32_t t = 1; t <= W().TDM->TermCount(); ++t) terms.push_back(W().TDM->Term(t));
+    for (int32_t t = 1; t <= W().Session().TDM->TermCount(); ++t) terms.push_back(W().Session().TDM->Term(t));
     EXPECT_EQ(labelsOf(WordMap()), terms);
     EXPECT_EQ(Caption(), kWordMapCaption);
     Find<QRadioButton>("FeatureType(0)")->click();
@@ -431,17 +431,17 @@ TEST_F(MapsTest, HoverTips) {
     auto *wordBox = Find<PictureBox>("TermSimVisContainer");
     const int32_t word = Hover(WordMap(), 2);
     ASSERT_GE(word, 0);
-    EXPECT_EQ(wordBox->ToolTipText().toStdString(), W().TDM->Term(word + 1));
+    EXPECT_EQ(wordBox->ToolTipText().toStdString(), W().Session().TDM->Term(word + 1));
     Leave(WordMap());
     EXPECT_EQ(wordBox->ToolTipText(), QString());
 
     ClickNode(IntervalMap(), IntervalNodeWith(3));
     ASSERT_EQ(TweetMap().NodeCount(), 3);
     auto *tweetBox = Find<PictureBox>("TweetSimVisContainer");
-    const int32_t first = W().TS->FirstDocumentIndex(IntervalMap().HoverNode() + 1);
+    const int32_t first = W().Session().TS->FirstDocumentIndex(IntervalMap().HoverNode() + 1);
     const int32_t tweet = Hover(TweetMap(), 1);
     ASSERT_GE(tweet, 0);
-    const QString text = QString::fromStdString(W().Corpus.Text(first + tweet, W().Corpus.ContentField()));
+    const QString text = QString::fromStdString(W().Session().Corpus->Text(first + tweet, W().Session().Corpus->ContentField()));
     EXPECT_EQ(tweetBox->ToolTipText(), text);
     Leave(TweetMap());
     EXPECT_EQ(tweetBox->ToolTipText(), text);
@@ -452,7 +452,7 @@ TEST_F(MapsTest, HoverTips) {
 TEST_F(MapsTest, IntervalTipNamesTheBestTwoTerms) {
     Road();
     OpenTab(2);
-    const TextStream &ts = *W().TS;
+    const TextStream &ts = *W().Session().TS;
     auto *box = Find<PictureBox>("ISVisContainer");
     for (int32_t node = 0; node < 11; ++node) {
         SCOPED_TRACE(node);
@@ -500,7 +500,7 @@ TEST_F(MapsTest, AnIntervalClickMapsItsTweets) {
     EXPECT_TRUE(map.PM2DCtlObject()->isEnabled());
     // Second-order cosines of the interval's tweets.
     {
-        const TextStream &ts = *W().TS;
+        const TextStream &ts = *W().Session().TS;
         SparseMatrixSingle tweets;
         tweets.SetMatrixSelective(ts.TDM->TDM, ts.FirstDocumentIndex(three + 1) + 1, ts.LastDocumentIndex(three + 1) + 1);
         EXPECT_EQ(edgesOf(map), spanningTreeOf(cosines(cosines(tweets)), 1));
@@ -581,7 +581,7 @@ TEST_F(MapsTest, AViewChangeRecoloursByTheVisibleWords) {
     Road();
     OpenTab(2);
     ClickNode(IntervalMap(), 0); // interval 1: three tweets
-    const int32_t first = W().TS->FirstDocumentIndex(1);
+    const int32_t first = W().Session().TS->FirstDocumentIndex(1);
     ASSERT_EQ(TweetMap().NodeCount(), 3);
     // The tweet-map build recolours at once, with every word in view.
     ASSERT_EQ(VisibleWords(), 4);
@@ -669,7 +669,7 @@ TEST_F(MapsTest, TweetMapClicksAndViewsLeadToTheTweetList) {
 TEST_F(MapsTest, WordClicksCellClicksAndHoversReachTheListAndTheTimeLine) {
     Road();
     OpenTab(2);
-    const TermDocumentMatrix &index = *W().TDM;
+    const TermDocumentMatrix &index = *W().Session().TDM;
     const int32_t word = Hover(WordMap(), 3);
     ASSERT_GE(word, 0);
     WordMap().Map_Click();
@@ -704,7 +704,7 @@ TEST_F(MapsTest, ATweetMapKeepsToItsOwnIntervalWhenAnotherIsSelected) {
     Road();
     OpenTab(2);
     ClickNode(IntervalMap(), 0); // interval 1: three tweets
-    const int32_t first = W().TS->FirstDocumentIndex(1), other = W().TS->FirstDocumentIndex(2);
+    const int32_t first = W().Session().TS->FirstDocumentIndex(1), other = W().Session().TS->FirstDocumentIndex(2);
     ASSERT_EQ(TweetMap().NodeCount(), 3);
     emit Lens().CellMouseClick(1, 2, 1); // interval 2 becomes the selected one
     ASSERT_EQ(W().selectedInterval(), 2);
@@ -713,7 +713,7 @@ TEST_F(MapsTest, ATweetMapKeepsToItsOwnIntervalWhenAnotherIsSelected) {
     const int32_t j = Hover(TweetMap(), 2);
     ASSERT_GE(j, 0);
     EXPECT_EQ(Find<PictureBox>("TweetSimVisContainer")->ToolTipText(),
-              QString::fromStdString(W().Corpus.Text(first + j, W().Corpus.ContentField())));
+              QString::fromStdString(W().Session().Corpus->Text(first + j, W().Session().Corpus->ContentField())));
     TweetMap().Map_DblClick();
     std::vector<int> tags = ListedTags(), want;
     std::sort(tags.begin(), tags.end());
@@ -733,7 +733,7 @@ TEST_F(MapsTest, AWordMapOfANewerIndexWaitsForTheModels) {
     OpenTab(0);
     Index();
     OpenTab(2);
-    ASSERT_NE(W().TS->TDM, W().TDM);
+    ASSERT_NE(W().Session().TS->TDM, W().Session().TDM);
     ASSERT_EQ(WordMap().NodeCount(), 4);
     const QString summary = Summary();
     const std::vector<int16_t> colours = clustersOf(IntervalMap());
@@ -757,7 +757,7 @@ TEST_F(MapsTest, AWordMapOfANewerIndexWaitsForTheModels) {
         return -1;
     };
     const int32_t before = WordMap().SelectedNode();
-    ASSERT_GE(clickWord(*W().TS->TDM), 0);
+    ASSERT_GE(clickWord(*W().Session().TS->TDM), 0);
     EXPECT_EQ(WordMap().SelectedNode(), before);
 
     OpenTab(1);
@@ -765,7 +765,7 @@ TEST_F(MapsTest, AWordMapOfANewerIndexWaitsForTheModels) {
     OpenTab(2);
     ClickNode(WordMap(), 0);
     EXPECT_TRUE(Summary().contains(QStringLiteral(" OCCURRENCES OF "))) << Summary().toStdString();
-    const int32_t node = clickWord(*W().TS->TDM);
+    const int32_t node = clickWord(*W().Session().TS->TDM);
     ASSERT_GE(node, 0);
     EXPECT_EQ(WordMap().SelectedNode(), node);
 }
@@ -796,13 +796,13 @@ TEST_F(MapsTest, RecolouringMatchesVisitingEveryWord) {
     ASSERT_GE(WordMap().NodeCount(), 8);
     const int32_t busiest = [&] {
         int32_t best = 1;
-        for (int32_t i = 1; i <= W().TS->IntervalCount(); ++i)
-            if (W().TS->IntervalDocCount(i) > W().TS->IntervalDocCount(best)) best = i;
+        for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
+            if (W().Session().TS->IntervalDocCount(i) > W().Session().TS->IntervalDocCount(best)) best = i;
         return best;
     }();
     ClickNode(IntervalMap(), busiest - 1);
-    ASSERT_EQ(TweetMap().NodeCount(), W().TS->IntervalDocCount(busiest));
-    const int32_t first = W().TS->FirstDocumentIndex(busiest);
+    ASSERT_EQ(TweetMap().NodeCount(), W().Session().TS->IntervalDocCount(busiest));
+    const int32_t first = W().Session().TS->FirstDocumentIndex(busiest);
 
     std::mt19937 random(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);

@@ -116,7 +116,7 @@ protected:
     }
     Column Links() {
         Column cells;
-        const DocumentSet &c = window_->Corpus;
+        const DocumentSet &c = *window_->Session().Corpus;
         for (int32_t d = 0; d < c.DocumentCount(); ++d) cells.push_back(c.Text(d, c.URLField()));
         return cells;
     }
@@ -155,8 +155,8 @@ TEST_F(ShortLinksTest, ResolvesShortLinksAndWritesTheUnderscoreCopy) {
     EXPECT_EQ(Sorted(service->RequestLines()), expectedRequests());
     EXPECT_EQ(Links(), reversed(kResolvedLinks)); // the load then puts the rows in time order
     EXPECT_EQ(ReadFile(path + "_"), ReadFile(fixture("shortlinks8_resolved.txt")));
-    ASSERT_TRUE(w.Links);
-    EXPECT_EQ(w.Links->TermCount(), 0); // the resolution's link index is not kept
+    ASSERT_TRUE(w.Session().Links);
+    EXPECT_EQ(w.Session().Links->TermCount(), 0); // the resolution's link index is not kept
     EXPECT_TRUE(Progress().endsWith(QStringLiteral("All done :)")));
 
     Load(path + "_"); // no question
