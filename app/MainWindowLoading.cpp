@@ -211,7 +211,7 @@ bool MainWindow::LoadCorpus_Click() {
 
     if (CorpusFormat == LayoutTweets6 || CorpusFormat == LayoutTweets16) {
         before = Corpus.FieldCount();
-        if (Corpus.DeriveElapsedTimeField(0, IntervalUnit, kEarliestDate, true)) {
+        if (Corpus.DeriveElapsedTimeField(0, s.ElapsedTimeUnit, kEarliestDate, true)) {
             if (auto elapsed = appended(before)) {
                 Corpus.SortByInt(*elapsed, false);
                 Corpus.ElapsedTimeField(*elapsed);

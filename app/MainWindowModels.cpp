@@ -245,10 +245,11 @@ bool MainWindow::BuildWordIntervalModel(TextStream &model, int32_t intervalLengt
                                          "every second or third interval. To correct this, try increasing the "
                                          "interval size."));
 
-    // Events go to the word model only; one outside the intervals is attached nowhere.
+    // Events go to the word model only; one outside the intervals is attached nowhere. Their
+    // dates count in the unit of the corpus's elapsed-time field, whatever unit is chosen now.
     if (EventList->count() > 0) {
         for (const TimelineEvent &event : s.TimelineEvents) {
-            const std::optional<int32_t> i = model.IntervalFromDateTime(event.DateTime, IntervalUnit);
+            const std::optional<int32_t> i = model.IntervalFromDateTime(event.DateTime, s.ElapsedTimeUnit);
             if (i && *i >= 1 && *i <= model.IntervalCount()) model.Events(*i, event.Description);
         }
     }
@@ -268,7 +269,8 @@ void MainWindow::ShowWordIntervalModel() {
     for (int32_t t = 1; t <= TS->TDM->TermCount(); ++t) view.SetRowName(t, TS->TDM->Term(t));
     // A corpus whose first date cannot be read keeps the lens's own column names.
     for (int32_t i = 1; i <= TS->TIFM->ColCount(); ++i)
-        if (const auto bounds = TS->IntervalDateTimeBounds(i, IntervalUnit)) view.SetColumnName(i, (*bounds)[0]);
+        if (const auto bounds = TS->IntervalDateTimeBounds(i, session_->ElapsedTimeUnit))
+            view.SetColumnName(i, (*bounds)[0]);
 }
 
 void MainWindow::BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,

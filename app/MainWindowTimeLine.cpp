@@ -199,7 +199,7 @@ QString MainWindow::ChartDetailsText(const TextStream &ts, int32_t h) const {
         const BusyPointer busy;
         homogeneity = ts.IntervalHomogScore(h, 1);
     }
-    const std::optional<std::array<std::string, 2>> bounds = ts.IntervalDateTimeBounds(h, IntervalUnit);
+    const std::optional<std::array<std::string, 2>> bounds = ts.IntervalDateTimeBounds(h, session_->ElapsedTimeUnit);
 
     std::string text = FormatInt(ts.IntervalDocCount(h));
     text += " docs @ INT #";

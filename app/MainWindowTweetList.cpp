@@ -273,8 +273,9 @@ MainWindow::TweetListing MainWindow::ListTweets(const TextStream *model, std::op
     TweetView->clear();
     TweetListing listing;
     if (!model) return listing;
-    if (const auto bounds = model->IntervalDateTimeBounds(FromInterval, IntervalUnit)) listing.start = (*bounds)[0];
-    if (const auto bounds = model->IntervalDateTimeBounds(ToInterval, IntervalUnit)) listing.end = (*bounds)[1];
+    const std::string &unit = session_->ElapsedTimeUnit; // the unit the model's time values count
+    if (const auto bounds = model->IntervalDateTimeBounds(FromInterval, unit)) listing.start = (*bounds)[0];
+    if (const auto bounds = model->IntervalDateTimeBounds(ToInterval, unit)) listing.end = (*bounds)[1];
 
     // Only the model's own intervals hold rows; a range beyond them lists what lies inside.
     const int32_t from = std::max(FromInterval, 1);

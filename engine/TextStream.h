@@ -68,8 +68,12 @@ public:
     // Bounds of any interval number, clamped to the 32-bit range.
     int32_t IntervalLBound(int32_t index) const;
     int32_t IntervalUBound(int32_t index) const;
-    // Start of the interval and start of the next one, in the general date form. Empty when
-    // row 0's date cannot be read, the unit is unknown or no model is built.
+    // Start of the interval and start of the next one, in the general date form: the start of
+    // the unit that holds row 0's date (its second, minute, clock hour, midnight, or the
+    // Sunday midnight before it for weeks) plus (interval - 1) x length units, and plus
+    // interval x length units. These bounds hold every row of the interval and every date
+    // IntervalFromDateTime puts into it. Empty when row 0's date cannot be read, the unit is
+    // unknown or no model is built.
     std::optional<std::array<std::string, 2>> IntervalDateTimeBounds(int32_t interval,
                                                                      std::string_view intervalUnit) const;
 

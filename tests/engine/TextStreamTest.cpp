@@ -271,6 +271,45 @@ TEST(TextStreamDates, TurnsDatesIntoIntervals) {
     EXPECT_FALSE(unbuilt.IntervalFromDateTime("01/05/11 10:00:00", "h").has_value());
 }
 
+// With row 0 dated off every unit boundary (Tuesday 02:44:53), the dates put into interval i
+// lie within interval i's bounds, in every unit: the bounds start at the beginning of row 0's
+// unit, from which the boundaries are counted.
+TEST(TextStreamDates, BoundsHoldTheDatesPutIntoTheirInterval) {
+    std::vector<StreamRow> rows = rowsAt(timeRange(0, 99));
+    rows[0].date = "03/05/11 02:44:53";
+    auto s = BuildStream(rows, 3);
+    ASSERT_TRUE(s->built);
+    const TextStream &ts = s->stream;
+    const struct {
+        const char *unit;
+        long long seconds;
+        const char *firstStart;
+    } units[] = {
+        {"s", 1, "03/05/2011 02:44:53"},
+        {"n", 60, "03/05/2011 02:44:00"},
+        {"h", 3600, "03/05/2011 02:00:00"},
+        {"d", 86400, "03/05/2011"},
+        {"ww", 7 * 86400, "01/05/2011"},
+    };
+    const DateTime base = *ParseDateTime("03/05/11 02:44:53");
+    for (const auto &u : units) {
+        SCOPED_TRACE(u.unit);
+        EXPECT_EQ((*ts.IntervalDateTimeBounds(1, u.unit))[0], u.firstStart);
+        // Dates from two units before row 0 to twenty after, in steps of 0.37 units.
+        for (int k = -6; k <= 54; ++k) {
+            const DateTime date = base + std::chrono::seconds(k * u.seconds * 37 / 100);
+            const std::string text = FormatGeneralDate(date);
+            SCOPED_TRACE(text);
+            const std::optional<int32_t> i = ts.IntervalFromDateTime(text, u.unit);
+            ASSERT_TRUE(i.has_value());
+            const auto bounds = ts.IntervalDateTimeBounds(*i, u.unit);
+            ASSERT_TRUE(bounds.has_value());
+            EXPECT_LE(*ParseDateTime((*bounds)[0]), date);
+            EXPECT_LT(date, *ParseDateTime((*bounds)[1]));
+        }
+    }
+}
+
 TEST(TextStreamDates, IntervalBoundsChainInTheGeneralForm) {
     std::vector<StreamRow> rows = rowsAt(timeRange(0, 99));
     rows[0].date = "\"01/05/11 10:00:00\"";
@@ -281,8 +320,9 @@ TEST(TextStreamDates, IntervalBoundsChainInTheGeneralForm) {
     const Row cases[] = {
         {1, "h", "01/05/2011 10:00:00", "01/05/2011 17:00:00"},
         {3, "h", "02/05/2011", "02/05/2011 07:00:00"},
-        {1, "d", "01/05/2011 10:00:00", "08/05/2011 10:00:00"},
-        {2, "ww", "19/06/2011 10:00:00", "07/08/2011 10:00:00"},
+        // Days and weeks start at the midnight, or the Sunday midnight, before row 0's date.
+        {1, "d", "01/05/2011", "08/05/2011"},
+        {2, "ww", "19/06/2011", "07/08/2011"},
         {0, "h", "01/05/2011 03:00:00", "01/05/2011 10:00:00"},
     };
     for (const Row &c : cases) {
