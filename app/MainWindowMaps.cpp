@@ -142,16 +142,24 @@ void MainWindow::CreateMaps() {
         }
     }
 
+    // The maps' events reach their handlers only while no long operation runs: the models,
+    // indexes and maps they read may be under construction (the window's own calls of the
+    // handlers, as the recolouring after a tweet map, are not events).
     PointMap2D *word = TermSimVis.get(), *interval = ISVis.get(), *tweet = TweetSimVis.get();
-    connect(word, &PointMap2D::OnNewNodeOver, this, [this](int n) { TermSimVis_OnNewNodeOver(n); });
-    connect(word, &PointMap2D::OnNodeClick, this, [this](int n) { TermSimVis_OnNodeClick(n); });
-    connect(word, &PointMap2D::ViewChanged, this, [this] { TermSimVis_ViewChanged(); });
-    connect(interval, &PointMap2D::OnNewNodeOver, this, [this](int n) { ISVis_OnNewNodeOver(n); });
-    connect(interval, &PointMap2D::OnNodeClick, this, [this](int n) { ISVis_OnNodeClick(n); });
-    connect(tweet, &PointMap2D::OnNewNodeOver, this, [this](int n) { TweetSimVis_OnNewNodeOver(n); });
-    connect(tweet, &PointMap2D::OnNodeClick, this, [this](int n) { TweetSimVis_OnNodeClick(n); });
-    connect(tweet, &PointMap2D::SelectionEnded, this, [this] { TweetSimVis_SelectionEnded(); });
-    connect(tweet, &PointMap2D::ViewChanged, this, [this] { TweetSimVis_ViewChanged(); });
+    auto idle = [this](auto handler) {
+        return [this, handler](auto... node) {
+            if (!OperationRunning()) (this->*handler)(node...);
+        };
+    };
+    connect(word, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::TermSimVis_OnNewNodeOver));
+    connect(word, &PointMap2D::OnNodeClick, this, idle(&MainWindow::TermSimVis_OnNodeClick));
+    connect(word, &PointMap2D::ViewChanged, this, idle(&MainWindow::TermSimVis_ViewChanged));
+    connect(interval, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::ISVis_OnNewNodeOver));
+    connect(interval, &PointMap2D::OnNodeClick, this, idle(&MainWindow::ISVis_OnNodeClick));
+    connect(tweet, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::TweetSimVis_OnNewNodeOver));
+    connect(tweet, &PointMap2D::OnNodeClick, this, idle(&MainWindow::TweetSimVis_OnNodeClick));
+    connect(tweet, &PointMap2D::SelectionEnded, this, idle(&MainWindow::TweetSimVis_SelectionEnded));
+    connect(tweet, &PointMap2D::ViewChanged, this, idle(&MainWindow::TweetSimVis_ViewChanged));
     ConnectIntervalLens();
 
     // The shared panels start on the time-line tab; their places there are kept for the
@@ -168,11 +176,14 @@ void MainWindow::CreateMaps() {
               [](const PanelPlace &a, const PanelPlace &b) { return a.index < b.index; });
 }
 
+// Like the maps' events, the lens's reach their handlers only while no long operation runs.
 void MainWindow::ConnectIntervalLens() {
-    connect(TIFMView.get(), &TableLens::CellMouseClick, this,
-            [this](int row, int column, int button) { TIFMView_CellMouseClick(row, column, static_cast<int16_t>(button)); });
-    connect(TIFMView.get(), &TableLens::CellMouseOver, this,
-            [this](int column, int row) { TIFMView_CellMouseOver(column, row); });
+    connect(TIFMView.get(), &TableLens::CellMouseClick, this, [this](int row, int column, int button) {
+        if (!OperationRunning()) TIFMView_CellMouseClick(row, column, static_cast<int16_t>(button));
+    });
+    connect(TIFMView.get(), &TableLens::CellMouseOver, this, [this](int column, int row) {
+        if (!OperationRunning()) TIFMView_CellMouseOver(column, row);
+    });
 }
 
 // Moved out in any order, moved back in ascending order of their old indexes, so that each
@@ -246,7 +257,7 @@ void MainWindow::FeatureType_Click(int16_t Index) {
 }
 
 void MainWindow::AdjTermNodeSz_Click(int16_t Index) {
-    if (!TermSimVis) return;
+    if (!TermSimVis || OperationRunning()) return;
     const double size = TermSimVis->BaseNodeSize();
     if (Index == 0) TermSimVis->BaseNodeSize(static_cast<float>(size * 0.9));
     else if (Index == 1) TermSimVis->BaseNodeSize(static_cast<float>(size * 1.1));

@@ -2,7 +2,9 @@
 // term's tweets (over all intervals from a corpus list, in the selected interval from an
 // interval list) and, for words, marks the word in the interval table lens and moves the word
 // map to it; double-clicks open a link or the Related Words window; the right button on the
-// user list offers to copy the selected names.
+// user list offers to copy the selected names. While a long operation runs (a load, an
+// indexing, a build, a map) every one of them ignores the user: the lists may stand outside
+// the frame the operation disables, and their models and indexes may be under construction.
 #include "app/MainWindow.h"
 #include "platform/WebLink.h"
 #include "app/RelatedTerms.h"
@@ -41,12 +43,14 @@ constexpr float kWordZoomPercent = 400.0f;
 } // namespace
 
 void MainWindow::TermList_ColumnClick(QTreeWidget *list, int ColumnHeader) {
+    if (OperationRunning()) return;
     SortedTreeList::Of(list)->SortByHeader(ColumnHeader);
 }
 
 // Marks accumulate: each word clicked joins the words already marked. The table lens then
 // shows only its marked rows; the "Show Selected Terms Only" check mark stays as it was.
 void MainWindow::AllWords_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllWords);
     if (!term || !s.TS) return;
@@ -64,6 +68,7 @@ void MainWindow::AllWords_Click() {
 }
 
 void MainWindow::AllTags_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllTags);
     if (!term || !s.TAGTS) return;
@@ -71,6 +76,7 @@ void MainWindow::AllTags_Click() {
 }
 
 void MainWindow::AllLinks_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllLinks);
     if (!term || !s.LINKTS) return;
@@ -79,6 +85,7 @@ void MainWindow::AllLinks_Click() {
 }
 
 void MainWindow::AllMentions_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllMentions);
     if (!term || !s.MENTS) return;
@@ -86,6 +93,7 @@ void MainWindow::AllMentions_Click() {
 }
 
 void MainWindow::AllUsers_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllUsers);
     if (!term || !s.USETS) return;
@@ -102,6 +110,7 @@ void MainWindow::ShowInCorpusList(int tab, QTreeWidget *corpusList, const std::s
 // A word the model's index does not hold (the list was filled from an earlier model) is
 // refused with a message; every other step needs the word's number.
 void MainWindow::IntWords_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntWords);
     if (!term) return;
@@ -119,6 +128,7 @@ void MainWindow::IntWords_Click() {
 }
 
 void MainWindow::IntTags_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntTags);
     if (!term) return;
@@ -127,6 +137,7 @@ void MainWindow::IntTags_Click() {
 }
 
 void MainWindow::IntLinks_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntLinks);
     if (!term) return;
@@ -135,6 +146,7 @@ void MainWindow::IntLinks_Click() {
 }
 
 void MainWindow::IntMentions_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntMentions);
     if (!term) return;
@@ -143,6 +155,7 @@ void MainWindow::IntMentions_Click() {
 }
 
 void MainWindow::IntUsers_Click() {
+    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntUsers);
     if (!term) return;
@@ -150,9 +163,13 @@ void MainWindow::IntUsers_Click() {
     ShowInCorpusList(4, AllUsers, *term);
 }
 
-void MainWindow::AllLinks_DblClick() { OpenSelectedLink(AllLinks); }
+void MainWindow::AllLinks_DblClick() {
+    if (!OperationRunning()) OpenSelectedLink(AllLinks);
+}
 
-void MainWindow::IntLinks_DblClick() { OpenSelectedLink(IntLinks); }
+void MainWindow::IntLinks_DblClick() {
+    if (!OperationRunning()) OpenSelectedLink(IntLinks);
+}
 
 // Handed to the system's default handler as one argument, never through a shell, when it is
 // a web link; the click that started the double-click has already listed its tweets.
@@ -167,6 +184,7 @@ void MainWindow::OpenSelectedLink(QTreeWidget *list) {
 // The Related Words window for the word, shown without blocking this window; it is made
 // again after the user has closed it.
 void MainWindow::AllWords_DblClick() {
+    if (OperationRunning()) return;
     const std::optional<std::string> term = selectedTerm(AllWords);
     if (!term) return;
     if (!relatedTerms_)
@@ -179,6 +197,7 @@ void MainWindow::AllWords_DblClick() {
 }
 
 void MainWindow::AllUsers_MouseUp(int16_t Button, int16_t, float x, float y) {
+    if (OperationRunning()) return;
     if (Button != 2) return;
     mUsers->popup(AllUsers->viewport()->mapToGlobal(QPointF(x, y).toPoint()));
 }
@@ -186,6 +205,7 @@ void MainWindow::AllUsers_MouseUp(int16_t Button, int16_t, float x, float y) {
 // The names of the selected rows in list order, each followed by CR LF; with none selected
 // the clipboard gets an empty text.
 void MainWindow::mCopySelectedUsers_Click() {
+    if (OperationRunning()) return;
     QString names;
     for (int r = 0, n = AllUsers->topLevelItemCount(); r < n; ++r) {
         const QTreeWidgetItem *row = AllUsers->topLevelItem(r);

@@ -34,16 +34,18 @@ constexpr size_t kSummaryLinkLength = 80;
 constexpr int kLinkColumn = 4;
 
 // Calls `act` for every event of one type that reaches the watched object, and lets the
-// event go on.
+// event go on; `swallow`, when given, may stop any event there.
 class EventHook : public QObject {
 public:
-    EventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> act)
-        : QObject(watched), type_(type), act_(std::move(act)) {
+    EventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> act,
+              std::function<bool(QEvent *)> swallow = {})
+        : QObject(watched), type_(type), act_(std::move(act)), swallow_(std::move(swallow)) {
         watched->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
+        if (swallow_ && swallow_(event)) return true;
         if (event->type() == type_) act_(event);
         return false;
     }
@@ -51,6 +53,7 @@ protected:
 private:
     QEvent::Type type_;
     std::function<void(QEvent *)> act_;
+    std::function<bool(QEvent *)> swallow_;
 };
 
 int16_t shiftState(Qt::KeyboardModifiers modifiers) {
@@ -380,6 +383,7 @@ Qt::SortOrder toggled(Qt::SortOrder order) {
 // initial order is set here to the toggled one, so the header's own sort already is the one
 // the click handler wants and the list is sorted once per click.
 void MainWindow::TweetView_HeaderPressed(int column) {
+    if (OperationRunning()) return; // the header hook lets no click through meanwhile
     const Qt::SortOrder order = TweetView->header()->sortIndicatorOrder();
     tweetSortAtPress_ = order;
     TweetView->headerItem()->setData(column, Qt::InitialSortOrderRole, static_cast<int>(toggled(order)));
@@ -387,6 +391,7 @@ void MainWindow::TweetView_HeaderPressed(int column) {
 
 // Every click toggles the order, whichever column it names.
 void MainWindow::TweetView_ColumnClick(int column) {
+    if (OperationRunning()) return;
     QHeaderView *header = TweetView->header();
     const Qt::SortOrder order = toggled(tweetSortAtPress_.value_or(header->sortIndicatorOrder()));
     tweetSortAtPress_.reset();
@@ -395,11 +400,12 @@ void MainWindow::TweetView_ColumnClick(int column) {
 }
 
 void MainWindow::TweetView_MouseUp(int16_t Button, int16_t, float x, float y) {
-    if (Button != 2) return;
+    if (Button != 2 || OperationRunning()) return;
     mTweet->popup(TweetView->viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
 }
 
 void MainWindow::FindTerm_Click(int16_t Index) {
+    if (OperationRunning()) return;
     const QString typed = FindTermStr->text();
     if (Index == 0) {
         if (!TIFMView) return;
@@ -447,6 +453,7 @@ void MainWindow::FindTermStr_KeyPress(int16_t KeyAscii) {
 // Opens the selected tweet's link. Only web links are handed to the system: the link column
 // holds whatever the corpus file held there.
 void MainWindow::mFollURL_Click() {
+    if (OperationRunning()) return;
     const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
     if (selected.isEmpty()) return;
     const QString link = selected.front()->text(kLinkColumn).trimmed();
@@ -454,7 +461,14 @@ void MainWindow::mFollURL_Click() {
     prompter_.OpenLink(link);
 }
 
+// While a long operation runs, the tweet list's header takes no click: the list would sort
+// itself before any handler could refuse it.
 void MainWindow::ConnectTweetListMouse() {
+    new EventHook(TweetView->header()->viewport(), QEvent::None, [](QEvent *) {}, [this](QEvent *event) {
+        const QEvent::Type t = event->type();
+        return OperationRunning() && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                                      t == QEvent::MouseButtonDblClick);
+    });
     new EventHook(TweetView->viewport(), QEvent::MouseButtonRelease, [this](QEvent *event) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF at = mouse->position();
