@@ -95,10 +95,10 @@ bool MainWindow::ReadIndexOptions(IndexOptions &options) {
     const QString documents = QStringLiteral("a whole number of documents, 0 or more");
     constexpr int32_t most = std::numeric_limits<int32_t>::max();
 
-    const auto maxDocs = wholeNumberIn(MaxDocCount, 1, n);
+    // A number above the tweet count indexes every tweet.
+    const auto maxDocs = wholeNumberIn(MaxDocCount, 1, most);
     if (!maxDocs)
-        return refuse(boxMessage("\"Max # Docs\" (Load Options)",
-                                 QStringLiteral("a whole number from 1 to the tweet count, %1").arg(number(n))));
+        return refuse(boxMessage("\"Max # Docs\" (Load Options)", QStringLiteral("a whole number of tweets, 1 or more")));
     const auto minChars = wholeNumberIn(MinChars, 1, 255);
     if (!minChars)
         return refuse(boxMessage("\"Min Chars\" (Word Index Options)", QStringLiteral("a whole number from 1 to 255")));
@@ -109,7 +109,7 @@ bool MainWindow::ReadIndexOptions(IndexOptions &options) {
     const auto secMinDF = wholeNumberIn(SecDF, 0, most);
     if (!secMinDF) return refuse(boxMessage("\"Min DF\" (Index Options for Tags, Links, Users, Mentions)", documents));
 
-    options.maxDocs = *maxDocs;
+    options.maxDocs = std::min(*maxDocs, n);
     options.minChars = static_cast<uint8_t>(*minChars);
     options.minDF = *minDF;
     options.maxDF = *maxDF;
@@ -192,6 +192,17 @@ void MainWindow::DoIndex_Click() {
            QStringLiteral(" [Completed in ") + secondsSince(clock) + QStringLiteral(" s]\r\nAll done! [") + now() +
            QStringLiteral("]\r\n"));
     TDM->WeightMatrixValues(1);
+    if (options.maxDocs < Corpus.DocumentCount()) {
+        // The models take the tweets past the word index's last document as tweets without words.
+        int32_t withWords = 0;
+        for (int32_t d = 1; d <= TDM->DocCount(); ++d)
+            if (const SparseVectorSingle *column = TDM->TDM.Vector(d); column && column->NZElementCount() > 0)
+                ++withWords;
+        append(QStringLiteral("Words were indexed in the first ") + number(options.maxDocs) + QStringLiteral(" of the ") +
+               number(Corpus.DocumentCount()) + QStringLiteral(" tweets (\"Max # Docs\"): ") + number(withWords) +
+               QStringLiteral(" tweets carry words, the other ") + number(Corpus.DocumentCount() - withWords) +
+               QStringLiteral(" count as tweets without words\r\n"));
+    }
 
     // The word-index table lens: terms by documents, vertical bars.
     TDMView = std::make_unique<TableLens>(prompter_);

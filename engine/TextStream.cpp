@@ -167,8 +167,10 @@ bool TextStream::BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int
     const int32_t n = Corpus->DocumentCount();
     if (n < 1) return refuse("The corpus holds no rows");
     if (temporalFieldIndex >= Corpus->FieldCount()) return refuse("The time field is not a field of the corpus");
+    // An index may cover the first rows only (the word index's "Max # Docs"): the rows past
+    // its last document count as rows without terms.
     const SparseMatrixSingle &index = indexMatrix(*TDM);
-    if (TDM->DocCount() != n || index.ColCount() < n)
+    if (TDM->DocCount() < 1 || TDM->DocCount() > n || index.ColCount() < TDM->DocCount())
         return refuse("The term index covers " + FormatInt(TDM->DocCount()) + " documents, the corpus holds " +
                       FormatInt(n) + " rows");
 

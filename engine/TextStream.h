@@ -104,11 +104,12 @@ public:
     // element 0 and every element of another measure are 0.
     std::vector<float> IntervalBurstScores(int32_t intervalIndex, int32_t measure) const;
 
-    // Builds the intervals and TIFM from the integer time field. False, with the reason
-    // sent to the corpus's host, when there is no corpus or index, the length is below 1,
-    // the corpus is empty, the field does not exist, the index covers a different number of
-    // documents, a time value is out of range, the rows are not in time order, or the span
-    // holds fewer than two intervals.
+    // Builds the intervals and TIFM from the integer time field. An index that covers the
+    // first rows only (fewer documents than the corpus has rows) counts the other rows as rows
+    // without terms. False, with the reason sent to the corpus's host, when there is no corpus
+    // or index, the length is below 1, the corpus is empty, the field does not exist, the
+    // index covers no document or more documents than the corpus has rows, a time value is out
+    // of range, the rows are not in time order, or the span holds fewer than two intervals.
     bool BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int32_t intervalLength);
     // Share of the interval's rows whose link field is not empty.
     float URLRatio(int32_t interval) const;

@@ -224,6 +224,8 @@ TEST_F(IndexingTest, WordIndexOptionsComeFromTheBoxes) {
          {"apple", "banana", "cherry", "grape"}, 6, {"fruit", "snack"}},
         {"Max # Docs indexes the first tweets only; the other indexes take all", "4", "3", "2", "3", "2", false,
          false, {"apple", "cherry"}, 4, {"fruit", "snack"}},
+        {"Max # Docs above the tweet count indexes every tweet", "7", "3", "2", "4", "2", false, false,
+         {"apple", "banana", "cherry", "grape"}, 6, {"fruit", "snack"}},
         {"Min Chars 6: only banana, cherry, anyone, durian are long enough", "6", "6", "1", "3", "2", false, false,
          {"anyone", "cherry", "durian"}, 6, {"fruit", "snack"}},
         {"the second Min DF prunes the other four indexes only", "6", "3", "2", "3", "3", false, false,
@@ -378,9 +380,9 @@ TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
     };
     const Case cases[] = {
         {"Max # Docs 0", "MaxDocCount", "0",
-         "The \"Max # Docs\" (Load Options) box must hold a whole number from 1 to the tweet count, 6" + fix},
-        {"Max # Docs above the tweet count", "MaxDocCount", "7",
-         "The \"Max # Docs\" (Load Options) box must hold a whole number from 1 to the tweet count, 6" + fix},
+         "The \"Max # Docs\" (Load Options) box must hold a whole number of tweets, 1 or more" + fix},
+        {"Max # Docs not a number", "MaxDocCount", "all",
+         "The \"Max # Docs\" (Load Options) box must hold a whole number of tweets, 1 or more" + fix},
         {"Min Chars empty", "MinChars", "",
          "The \"Min Chars\" (Word Index Options) box must hold a whole number from 1 to 255" + fix},
         {"Min Chars 256 (no wrap to its low byte)", "MinChars", "256",

@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <string>
 #include <vector>
@@ -44,7 +46,7 @@ std::string numbered(const char *prefix, size_t k) {
 
 // A Radian6 export (layout 9) with one row per elapsed-hour value, dated that many hours
 // after 01/05/2011 00:00; the texts share a few words so that every index has terms.
-QByteArray radianFile(const std::vector<int> &elapsedHours) {
+QByteArray radianFile(const std::vector<long long> &elapsedHours) {
     QByteArray text = "ARTICLE_ID\tHEADLINE\tAUTHOR\tCONTENT\tARTICLE_URL\tMEDIA_PROVIDER\tPUBLISH_DATE";
     for (int i = 7; i < 18; ++i) text += "\tEXTRA_" + QByteArray::number(i);
     text += "\tELAPSED_HOURS\tLINK\tSENT_POS\tSENT_NEG\tNOTE\n";
@@ -96,7 +98,7 @@ protected:
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
         ASSERT_GT(W().Session().Corpus->DocumentCount(), 0) << path.toStdString();
     }
-    void LoadRadian(const std::vector<int> &elapsedHours) {
+    void LoadRadian(const std::vector<long long> &elapsedHours) {
         Load(Put(QStringLiteral("radian.txt"), radianFile(elapsedHours)), true);
     }
 
@@ -222,15 +224,15 @@ TEST_F(ModelsTest, BuildIsRefusedWithoutUsableElapsedTimes) {
     EXPECT_FALSE(W().intervalMapPending());
 }
 
-// A word index over fewer documents than the corpus holds cannot be modelled: the model's
-// own message says why, and nothing is replaced or marked pending.
+// A word model that cannot be built (an elapsed time beyond the model's 32-bit time values)
+// shows the model's own message, and nothing is replaced or marked pending.
 TEST_F(ModelsTest, FailedWordModelShowsWhyAndChangesNothing) {
-    LoadRadian({0, 100, 200, 300});
-    Find<QLineEdit>("MaxDocCount")->setText(QStringLiteral("3"));
+    LoadRadian({0, 100, 200, 2147483700});
     Index();
+    ExpectFewIntervals(Answer::Ok);
     prompter_.Expect({BoxStyle::Ok, QStringLiteral("Exiting Build TIFM"),
-                      QStringLiteral("The term index covers 3 documents, the corpus holds 4 rows")});
-    Build(QStringLiteral("24"));
+                      QStringLiteral("The time value of row 3 is out of range")});
+    Build(QStringLiteral("1000000000"));
     prompter_.ExpectAllShown();
     EXPECT_FALSE(W().Session().TS);
     EXPECT_FALSE(W().Session().LINKTS);
@@ -240,11 +242,65 @@ TEST_F(ModelsTest, FailedWordModelShowsWhyAndChangesNothing) {
     EXPECT_EQ(BusyPointer::Depth(), 0);
 }
 
+// "Max # Docs" below the tweet count indexes the words of the first tweets only: the log says
+// how many tweets carry words, and the models build, the later tweets counting as tweets
+// without words. Above the tweet count every tweet is indexed and the log says nothing of it.
+TEST_F(ModelsTest, MaxDocsBelowAndAboveTheTweetCountStillModels) {
+    const struct {
+        const char *maxDocs;
+        int32_t indexed;
+        const char *note; // "" for none
+    } cases[] = {
+        {"4", 4,
+         "Words were indexed in the first 4 of the 10 tweets (\"Max # Docs\"): 4 tweets carry words, the other 6 "
+         "count as tweets without words\r\n"},
+        {"25", 10, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.maxDocs);
+        Renew();
+        StartWindow();
+        Load(PutRoad(), false);
+        Find<QLineEdit>("MaxDocCount")->setText(QLatin1String(c.maxDocs));
+        Find<QLineEdit>("DF(0)")->setText(QStringLiteral("1"));
+        Index();
+        prompter_.ExpectAllShown();
+        const TermDocumentMatrix &words = *W().Session().TDM;
+        EXPECT_EQ(words.DocCount(), c.indexed);
+        const QString log = Find<QPlainTextEdit>("TDMLog")->toPlainText();
+        if (*c.note) EXPECT_TRUE(log.endsWith(QString::fromLatin1(c.note).replace("\r\n", "\n"))) << log.toStdString();
+        else EXPECT_FALSE(log.contains(QStringLiteral("Max # Docs"))) << log.toStdString();
+
+        Build(QStringLiteral("6"));
+        prompter_.ExpectAllShown();
+        ASSERT_TRUE(W().Session().TS);
+        ASSERT_TRUE(W().Session().USETS);
+        const TextStream &ts = *W().Session().TS;
+        EXPECT_EQ(ts.TDM.get(), &words);
+        // Each share counts the interval's rows that the index covers and that hold the term,
+        // over all of the interval's rows.
+        int32_t rows = 0;
+        for (int32_t i = 1; i <= ts.IntervalCount(); ++i) {
+            rows += ts.IntervalDocCount(i);
+            for (int32_t t = 1; t <= words.TermCount(); ++t) {
+                int32_t holding = 0;
+                for (int32_t d = ts.FirstDocumentIndex(i); d <= ts.LastDocumentIndex(i); ++d)
+                    if (d < words.DocCount() && words.TDM.Value(t, d + 1) != 0) ++holding;
+                const float want =
+                    holding == 0 ? 0.0f : static_cast<float>(static_cast<double>(holding) / ts.IntervalDocCount(i));
+                EXPECT_EQ(ts.IntervalFrequency(t, i), want) << words.Term(t) << " in " << i;
+            }
+        }
+        EXPECT_EQ(rows, 10);
+        EXPECT_GT(Find<QTreeWidget>("AllWords")->topLevelItemCount(), 0);
+    }
+}
+
 // 2,001 tweets in the first hour and one 240 hours later: eleven 24-hour intervals, the
 // first with more than 2,000 tweets. Cancel keeps whatever the previous build left: no
 // models on the first try, the previous five models and the lens's binding later.
 TEST_F(ModelsTest, CancelAtTheLargeIntervalQuestionKeepsThePreviousBuild) {
-    std::vector<int> hours(2001, 0);
+    std::vector<long long> hours(2001, 0);
     hours.push_back(240);
     LoadRadian(hours);
     Index();
@@ -294,7 +350,7 @@ TEST_F(ModelsTest, CancelAtTheLargeIntervalQuestionKeepsThePreviousBuild) {
 // time-line frame are disabled, clicks on them are ignored, the pointer is busy, and a
 // close waits until the build has ended.
 TEST_F(ModelsTest, CommandsAreIgnoredWhileBuildingAndCloseWaits) {
-    std::vector<int> hours(2001, 0);
+    std::vector<long long> hours(2001, 0);
     hours.push_back(240);
     LoadRadian(hours);
     Index();

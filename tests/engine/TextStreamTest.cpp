@@ -111,9 +111,9 @@ TEST(TextStreamBuild, RefusesWhatItCannotBuild) {
 
 TEST(TextStreamBuild, RefusesAMismatchedBinding) {
     RecordingHost host;
-    auto corpus = MakeCorpus(rowsAt(timeRange(0, 9)), &host);
-    auto shorter = MakeCorpus(rowsAt(timeRange(0, 5)));
-    auto index = MakeIndex(*shorter);
+    auto corpus = MakeCorpus(rowsAt(timeRange(0, 5)), &host);
+    auto longer = MakeCorpus(rowsAt(timeRange(0, 9)));
+    auto index = MakeIndex(*longer);
 
     TextStream unbound;
     EXPECT_FALSE(unbound.BuildTermIntervalFrequencyModel(kTimeField, 2));
@@ -126,7 +126,7 @@ TEST(TextStreamBuild, RefusesAMismatchedBinding) {
     EXPECT_FALSE(ts.BuildTermIntervalFrequencyModel(200, 2));
     ASSERT_EQ(host.notes.size(), 3u);
     EXPECT_EQ(host.notes[0].first, "No corpus or term index is bound to the interval model");
-    EXPECT_EQ(host.notes[1].first, "The term index covers 6 documents, the corpus holds 10 rows");
+    EXPECT_EQ(host.notes[1].first, "The term index covers 10 documents, the corpus holds 6 rows");
     EXPECT_EQ(host.notes[2].first, "The time field is not a field of the corpus");
     EXPECT_EQ(ts.IntervalCount(), 0);
 
@@ -135,6 +135,54 @@ TEST(TextStreamBuild, RefusesAMismatchedBinding) {
     ts.SetDocumentSet(empty);
     EXPECT_FALSE(ts.BuildTermIntervalFrequencyModel(kTimeField, 2));
     EXPECT_EQ(host.notes.back().first, "The corpus holds no rows");
+}
+
+// An index over the first rows only: the model is the one of a full index whose later rows
+// hold no terms (shares, counts, homogeneity, burst scores, sentiment, first and last intervals).
+TEST(TextStreamBuild, AnIndexOverTheFirstRowsCountsTheOtherRowsWithoutTerms) {
+    const char *texts[] = {"alpha beta", "beta gamma", "alpha gamma", "gamma", "alpha beta gamma",
+                           "beta",       "alpha",      "gamma beta",  "alpha", "beta alpha"};
+    std::vector<StreamRow> rows, blanked;
+    for (int k = 0; k < 10; ++k) {
+        StreamRow r{std::to_string(k), texts[k], "", std::to_string(1 + k % 5), std::to_string(-1 - k % 3), ""};
+        rows.push_back(r);
+        if (k >= 5) r.text.clear(); // interval 2 (rows 3 to 5) is covered in part
+        blanked.push_back(r);
+    }
+    auto corpus = MakeCorpus(rows);
+    auto firstRows = std::make_shared<TermDocumentMatrix>();
+    firstRows->AssignText(*corpus, 5);
+    firstRows->Preprocess();
+    firstRows->BuildVocab(0);
+    firstRows->BuildTDM(1, 10);
+    ASSERT_EQ(firstRows->DocCount(), 5);
+    TextStream partial;
+    partial.SetDocumentSet(corpus);
+    partial.SetTermDocumentMatrix(firstRows);
+    ASSERT_TRUE(partial.BuildTermIntervalFrequencyModel(kTimeField, 3));
+
+    auto full = BuildStream(blanked, 3);
+    ASSERT_TRUE(full->built);
+    const TextStream &oracle = full->stream;
+    ASSERT_EQ(firstRows->TermCount(), full->index->TermCount());
+    ASSERT_EQ(partial.IntervalCount(), oracle.IntervalCount());
+    for (int32_t i = 1; i <= oracle.IntervalCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(partial.IntervalDocCount(i), oracle.IntervalDocCount(i));
+        EXPECT_EQ(partial.IntervalHomogScore(i, 1), oracle.IntervalHomogScore(i, 1));
+        for (int32_t measure = 0; measure <= 2; ++measure)
+            EXPECT_EQ(partial.IntervalBurstScores(i, measure), oracle.IntervalBurstScores(i, measure)) << measure;
+        EXPECT_EQ(partial.TermSentimentScores(i, kPosField, kNegField),
+                  oracle.TermSentimentScores(i, kPosField, kNegField));
+        for (int32_t t = 1; t <= oracle.TDM->TermCount(); ++t)
+            EXPECT_EQ(partial.IntervalFrequency(t, i), oracle.IntervalFrequency(t, i)) << t;
+    }
+    for (int32_t t = 1; t <= oracle.TDM->TermCount(); ++t) {
+        EXPECT_EQ(partial.FirstTermInterval(t), oracle.FirstTermInterval(t)) << t;
+        EXPECT_EQ(partial.LastTermInterval(t), oracle.LastTermInterval(t)) << t;
+    }
+    // The last interval (rows 9 alone) holds no term the index saw: its shares are all 0.
+    EXPECT_EQ(partial.TIFM->Vector(partial.IntervalCount())->NZElementCount(), 0);
 }
 
 TEST(TextStreamBuild, SharesAreTheFractionOfRowsHoldingTheTerm) {
