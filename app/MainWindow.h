@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -203,6 +204,13 @@ private:
     // Adds field `field` of the corpus to FieldList, unticked.
     void AddFieldListEntry(uint8_t field);
     void ResolveShortURLs();
+    // Long work on the corpus of the load, off the window's thread.
+    void RunOnCorpus(DocumentSet &corpus, const std::function<void()> &work);
+    struct UnreadDates;
+    static UnreadDates CountUnreadDates(const DocumentSet &corpus);
+    void ReportUnreadDates(const UnreadDates &unread);
+    // True while work off the window's thread writes the corpus: nothing may read it then.
+    bool corpusInWork_ = false;
 
     // Indexing (MainWindowIndexing.cpp).
     // The option boxes of an indexing run, read as whole numbers.

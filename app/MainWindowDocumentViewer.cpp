@@ -18,6 +18,7 @@ namespace quillmap {
 // replaced by the scroll bar's position; a number beyond the scroll bar's end still shows
 // its document while the scroll bar stays at its end.
 void MainWindow::DocViewIndex_Change() {
+    if (corpusInWork_) return; // the load shows its first document when it has read it
     const DocumentSet &Corpus = *session_->Corpus;
     const double v = Val(Bytes(DocViewIndex->text()));
     const int32_t n = Corpus.DocumentCount();
@@ -56,6 +57,7 @@ QListWidgetItem *MainWindow::FieldListEntry(int field) const {
 
 // The word index viewer is shown while at least one field is ticked.
 void MainWindow::FieldList_ItemCheck(int16_t Item) {
+    if (corpusInWork_) return;
     QListWidgetItem *entry = FieldListEntry(Item);
     if (!entry) return;
     session_->Corpus->FieldExpressed(static_cast<uint8_t>(Item), entry->checkState() == Qt::Checked);

@@ -68,8 +68,9 @@ void yieldToLoop() { QCoreApplication::processEvents(); }
 // keeps turning: freeing the indexes of a million tweets takes about a tenth of a second.
 // An index that an interval model still holds only loses one owner.
 void releaseOldIndexes(std::vector<std::shared_ptr<TermDocumentMatrix>> old, Host &host) {
-    if (std::none_of(old.begin(), old.end(), [](const auto &index) { return index && index.use_count() == 1; }))
-        return; // nothing to free: no index yet, or the models hold them all
+    if (std::none_of(old.begin(), old.end(),
+                     [](const auto &index) { return index && index.use_count() == 1 && index->DocCount() > 0; }))
+        return; // nothing to free: no index built yet, or the models hold them all
     ReleaseWhileYielding(std::move(old), host);
 }
 

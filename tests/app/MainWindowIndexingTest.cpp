@@ -271,6 +271,7 @@ TEST_F(IndexingTest, LogCountsTheTermsThePerLetterCapLeftOut) {
     }
     const QString path = Dir("lists") + QStringLiteral("/many.txt");
     WriteFile(path, bytes);
+    ExpectNoDateNote();
     MainWindow &w = Load(path);
     Find<QLineEdit>("DF(0)")->setText(QStringLiteral("0"));
     Index();
@@ -304,6 +305,7 @@ TEST_F(IndexingTest, CorpusWithoutHashtagsLinksOrMentionsIsIndexed) {
         bytes += line;
     const QString path = Dir("lists") + QStringLiteral("/plain.txt");
     WriteFile(path, bytes);
+    ExpectNoDateNote();
     MainWindow &w = Load(path);
     Index();
     prompter_.ExpectAllShown();

@@ -297,6 +297,7 @@ TEST_F(LoadingTest, ColumnsOfTheFirstLineChooseTheLayout) {
         MainWindow &w = StartWindow();
         const QString path = Put(QStringLiteral("tweets.txt"), c.bytes);
         if (c.layout == 8) ExpectShortLinkQuestion(path);
+        ExpectNoDateNote();
         Load(path);
         prompter_.ExpectAllShown();
         EXPECT_EQ(w.corpusFormat(), c.layout);
@@ -338,9 +339,13 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
     const struct {
         const char *name;
         const char *date;
+        const char *note; // the end of the load's note on dates that cannot be read; none
     } cases[] = {
-        {"month name that is no month", "Mon Xyz 02 00:00:00 +0000 2011"},
-        {"date before 2011", "Fri Dec 31 23:00:00 +0000 2010"},
+        {"month name that is no month", "Mon Xyz 02 00:00:00 +0000 2011",
+         "1 of the 4 tweets has a date that cannot be read (the first is tweet 3, dated \"02//11 00:00:00\", which "
+         "reads \"no tags here \"). No elapsed time was derived, so the tweets keep the file's order and cannot be "
+         "split into time intervals."},
+        {"date before 2011", "Fri Dec 31 23:00:00 +0000 2010", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,6 +361,7 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
         bytes.replace("Mon May 02 00:00:00 +0000 2011", c.date);
         const QString bad = Put(QStringLiteral("bad.txt"), bytes);
         ExpectShortLinkQuestion(bad); // and no sort note
+        if (c.note) prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), QString::fromUtf8(c.note)});
         Load(bad);
         prompter_.ExpectAllShown();
 
@@ -419,6 +425,7 @@ TEST_F(LoadingTest, OptionBoxesAndScrollBarFollowTheDocumentCount) {
         Renew();
         MainWindow &w = StartWindow();
         Find<QLineEdit>("MaxDocCount")->setText(QStringLiteral("10")); // set to 0 before reading
+        ExpectNoDateNote();
         Load(Put(QStringLiteral("many.txt"), generatedTweets(c.n)));
         EXPECT_EQ(w.Session().Corpus->DocumentCount(), c.n);
         EXPECT_EQ(Text("MaxDocCount"), QString::number(c.n));
@@ -436,12 +443,14 @@ TEST_F(LoadingTest, MinCharsBoxKeepsOnlyLongerRecords) {
     QByteArray bytes = "x\tann\t" + QByteArray(26, 'a') + "\n"; // 32 characters
     bytes += "x\tbob\t" + QByteArray(27, 'b') + "\n";             // 33
     bytes += "x\tcat\t" + QByteArray(28, 'c') + "\n";             // 34
+    ExpectNoDateNote();
     Load(Put(QStringLiteral("lengths.txt"), bytes));
     EXPECT_EQ(Cells(1), (Column{"bob", "cat"}));
 }
 
 TEST_F(LoadingTest, ViewerShowsTheTypedOrScrolledDocument) {
     MainWindow &w = StartWindow();
+    ExpectNoDateNote();
     Load(Put(QStringLiteral("many.txt"), generatedTweets(32005)));
     auto *index = Find<QLineEdit>("DocViewIndex");
     auto *scroll = Find<QScrollBar>("DocViewScroll");
@@ -503,6 +512,7 @@ TEST_F(LoadingTest, CellsThatAreNotUtf8AreShownAsWindows1252) {
     MainWindow &w = StartWindow();
     QByteArray bytes = "x\tann\tcaf\xe9 au lait \xe2\x82\xac for everyone\t1\t0\t1\n";
     bytes += "x\tbob\tna\xc3\xafve text long enough here\t1\t0\t1\n";
+    ExpectNoDateNote();
     Load(Put(QStringLiteral("bytes.txt"), bytes));
     EXPECT_EQ(w.Session().Corpus->Text(0, 2), "caf\xe9 au lait \xe2\x82\xac for everyone");
     // The first cell is not valid UTF-8 as a whole; the field name around it still is.
@@ -554,17 +564,33 @@ TEST_F(LoadingTest, FailedLoadLeavesTheWindowConsistent) {
     }
 }
 
-TEST_F(LoadingTest, MissingFileLoadsNothingWithoutAMessage) {
+// A path that names no file, or a folder, is refused with a message that says which and how
+// to go on; nothing is loaded.
+TEST_F(LoadingTest, MissingFileOrFolderLoadsNothingAndSaysWhy) {
     MainWindow &w = StartWindow();
-    for (const QString &path : {Dir("lists") + "/none.txt", Dir("lists"), QStringLiteral("[enter path]")}) {
+    const QString next =
+        QStringLiteral(". Please type the path of a tweet file in \"File Path\", or choose one with \"Browse\", then "
+                       "click \"Load Twitter File\".");
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {Dir("lists") + "/none.txt", "There is no file '" + Dir("lists") + "/none.txt'" + next},
+        {Dir("lists"), "'" + Dir("lists") + "' is a folder" + next},
+        {QStringLiteral("[enter path]"), "There is no file '[enter path]'" + next},
+    };
+    for (const auto &c : cases) {
+        const QString &path = c.path;
         SCOPED_TRACE(path.toStdString());
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), c.message});
         Load(path);
+        prompter_.ExpectAllShown();
         EXPECT_EQ(w.windowTitle(), w.baseCaption());
         EXPECT_EQ(Text("MaxDocCount"), QStringLiteral("0"));
         EXPECT_EQ(w.corpusFormat(), 0);
         EXPECT_FALSE(Enabled("DoIndex"));
     }
-    EXPECT_EQ(prompter_.Shown(), 0);
+    EXPECT_EQ(prompter_.Shown(), 3);
 }
 
 TEST_F(LoadingTest, BrowsePutsThePickedPathAndCancellingKeepsTheTypedOne) {

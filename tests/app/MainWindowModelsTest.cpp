@@ -212,6 +212,7 @@ TEST_F(ModelsTest, BuildIsRefusedWithoutUsableElapsedTimes) {
     QByteArray layout7 = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
     for (int k = 1; k <= 3; ++k)
         layout7 += "x\tuser" + QByteArray::number(k) + "\ttweet number " + QByteArray::number(k) + " with words\t1\t0\t1\n";
+    ExpectNoDateNote();
     Load(Put(QStringLiteral("nodates.txt"), layout7), false);
     ASSERT_EQ(W().Session().Corpus->ElapsedTimeField(), 0);
     Index();
