@@ -677,3 +677,47 @@ TEST_F(LoadingTest, WhileLoadingCommandsAreIgnoredAndClosingWaits) {
 
 } // namespace
 } // namespace quillmap::testing
+
+namespace quillmap::testing {
+namespace {
+
+// Files that are no tweet export load as far as their lines go, and the load ends by saying
+// that no date can be read, naming the first tweet and what it holds, before anything is
+// indexed, the caption already showing what was read.
+TEST_F(LoadingTest, FilesThatAreNoTweetExportSaySoAtTheEndOfTheLoad) {
+    QByteArray binary;
+    for (int k = 0; k < 400; ++k) binary += static_cast<char>((k * 37 + 11) % 256);
+    binary.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
+    binary = binary + "\n" + binary + "\n" + binary + "\n";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int tweets;
+        QString first; // the message's text after "(the first is "
+    } cases[] = {
+        {"a comma-separated export", "date,user,text\n2011-05-01 10:00,ann,a tweet that is long enough here\n"
+                                      "2011-05-01 11:00,bob,another tweet long enough to stay\n",
+         2, QStringLiteral("tweet 1, dated \"2011-05-01 10:00,ann,a tweet that is long enough here\", which reads \"\"")},
+        {"a markdown file", "# Notes about the launch of the product\n\nSome paragraph text that is long enough.\n"
+                             "- a list item that is long enough as well\n",
+         3, QStringLiteral("tweet 1, dated \"# Notes about the launch of the product\", which reads \"\"")},
+        {"a binary file", binary, 3, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        MainWindow &w = StartWindow();
+        const QString path = Put(QStringLiteral("notweets.txt"), c.bytes);
+        const QString text = QStringLiteral("No date of the %1 tweets of this file can be read (the first is ").arg(c.tweets);
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), text + c.first, Answer::Ok, true,
+                          [&] { EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [notweets.txt, %1 tweets loaded]").arg(c.tweets))); }});
+        Load(path);
+        prompter_.ExpectAllShown();
+        EXPECT_EQ(w.Session().Corpus->DocumentCount(), c.tweets);
+        EXPECT_EQ(w.Session().Corpus->ElapsedTimeField(), 0);
+        EXPECT_TRUE(Enabled("DoIndex"));
+    }
+}
+
+} // namespace
+} // namespace quillmap::testing
