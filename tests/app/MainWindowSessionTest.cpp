@@ -200,5 +200,26 @@ TEST_F(SessionTest, ANewLoadLeavesNothingOfTheCorpusBefore) {
     EXPECT_EQ(ListedAuthors(), (std::set<std::string>{"uma"}));
 }
 
+// Closing after a session lets go of all of it: the window returns at once and the corpus,
+// the indexes and the models are freed on a thread of their own, so windows closed one
+// after the other keep nothing.
+TEST_F(SessionTest, ClosingLetsGoOfTheWholeSession) {
+    Load(QStringLiteral("road8.txt_"), ReadFile(fixture("road8.txt")));
+    IndexAndBuild();
+    const std::weak_ptr<const CorpusSession> session = W().SessionHandle();
+    const std::weak_ptr<DocumentSet> corpus = W().Session().Corpus;
+    const std::weak_ptr<TermDocumentMatrix> index = W().Session().TDM;
+    const std::weak_ptr<TextStream> model = W().Session().TS;
+    W().close();
+    window_.reset();
+    // A hang guard, not a measure of time: the thread that frees them runs on its own.
+    for (int k = 0; k < 20000 && !(session.expired() && corpus.expired() && index.expired() && model.expired()); ++k)
+        QTest::qWait(1);
+    EXPECT_TRUE(session.expired());
+    EXPECT_TRUE(corpus.expired());
+    EXPECT_TRUE(index.expired());
+    EXPECT_TRUE(model.expired());
+}
+
 } // namespace
 } // namespace quillmap::testing
