@@ -721,3 +721,43 @@ TEST_F(LoadingTest, FilesThatAreNoTweetExportSaySoAtTheEndOfTheLoad) {
 
 } // namespace
 } // namespace quillmap::testing
+
+namespace quillmap::testing {
+namespace {
+
+// A field of more than 100,000 characters shows its first 100,000 and a note that the rest
+// is cut: whole UTF-8 sequences (two- and four-byte ones here), or bytes of Windows-1252 in a
+// text that is not UTF-8; a field of exactly 100,000 characters shows whole.
+TEST_F(LoadingTest, TheViewerCutsALongFieldAtAWholeCharacter) {
+    const QString cutNote =
+        QStringLiteral(" [... the rest of this field is cut: the viewer shows its first 100,000 characters]");
+    // Words of one character and a blank, so that the viewer can wrap its lines.
+    const QString e = QStringLiteral("\u00e9 "), smiley = QString::fromUtf8("\xf0\x9f\x98\x80 ");
+    const struct {
+        const char *name;
+        QByteArray tweet;
+        QString shown;
+    } cases[] = {
+        {"two-byte characters", QByteArray("\xc3\xa9 ").repeated(75000), e.repeated(50000) + cutNote},
+        {"four-byte characters", QByteArray("\xf0\x9f\x98\x80 ").repeated(50001), smiley.repeated(50000) + cutNote},
+        {"not UTF-8: one byte a character", QByteArray("\xe9 ").repeated(50001), e.repeated(50000) + cutNote},
+        {"exactly 100,000 characters", QByteArray("\xc3\xa9 ").repeated(49999) + "\xc3\xa9x",
+         e.repeated(49999) + QStringLiteral("\u00e9x")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        StartWindow();
+        ExpectNoDateNote();
+        Load(Put(QStringLiteral("long.txt"), "x\tann\t" + c.tweet + "\t1\t0\t1\nx\tbob\ta short tweet that stays whole\t1\t0\t1\n"));
+        prompter_.ExpectAllShown();
+        const QString shown = DocViewText();
+        EXPECT_EQ(shown.size(), c.shown.size() + 8); // "Tweet: " and the line end
+        EXPECT_TRUE(shown == QStringLiteral("Tweet: ") + c.shown + QLatin1Char('\n'));
+        Find<QLineEdit>("DocViewIndex")->setText(QStringLiteral("2"));
+        EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: a short tweet that stays whole\n"));
+    }
+}
+
+} // namespace
+} // namespace quillmap::testing
