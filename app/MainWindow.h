@@ -84,7 +84,8 @@ public:
     std::shared_ptr<const CorpusSession> SessionHandle() const { return session_; }
 
     // Held by a long operation for its whole run (beside its BusyPointer): the workflow
-    // commands are disabled, and a request to close the window waits until the outermost
+    // commands are disabled, the term lists, the tweet list, the maps and the interval table
+    // lens ignore the user, and a request to close the window waits until the outermost
     // operation has ended.
     class Operation {
     public:
@@ -98,7 +99,7 @@ public:
     };
     bool OperationRunning() const { return workflowCommands_.Locked(); }
 
-    // Read-only views of the window state.
+    // Read-only views of the window state. intervalUnit() is the unit chosen for the next load.
     const std::string &intervalUnit() const { return IntervalUnit; }
     const QString &startDirectory() const { return StartDirectory; }
     const QString &baseCaption() const { return BaseCaption; }
@@ -110,7 +111,7 @@ public:
     uint8_t negSentField() const { return session_->NegSentField; }
     const std::vector<TimelineEvent> &timelineEvents() const { return session_->TimelineEvents; }
     bool intervalMapPending() const { return session_->IntervalMapPending; }
-    // The interval table lens; null before Start.
+    // The interval table lens; null before Start, a new one, unbound, after every load.
     const TableLens *intervalTableLens() const { return TIFMView.get(); }
     bool wordMapPending() const { return session_->WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
