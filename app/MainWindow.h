@@ -41,6 +41,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quillmap {
+struct EventFileContents;
 class PictureBox;
 class PointMap2D;
 class Spatial;
@@ -235,6 +236,9 @@ private:
     // with, or empty when the build is refused or the user stops it (the user has been
     // told why).
     std::optional<int32_t> TestIntervalLength();
+    // False, after telling the user, when the span of firstTime..lastTime at `length` holds
+    // more intervals than a model may have.
+    bool IntervalCountFits(double firstTime, double lastTime, int32_t length);
     // Builds the word model on TDM into `model`, which is not TS yet (a build the user
     // stops keeps the previous TS), warns when the interval table lens cannot show every
     // interval and attaches the loaded events. False when the build failed; the model's
@@ -246,6 +250,8 @@ private:
     void BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,
                             int32_t intervalLength);
     void GetTL_Click();
+    // What the user is told after an event file is read; empty when every line was used.
+    static QString EventFileReport(const EventFileContents &read);
 
     // Term statistics lists (MainWindowTermLists.cpp).
     void FillCorpusTermLists();

@@ -2,6 +2,7 @@
 // timed log, the link, hashtag, mention and user indexes, the word-index table lens, the
 // term-list tab captions and the tweet-list columns of the corpus layout.
 #include "app/MainWindow.h"
+#include "app/PathsFile.h"
 #include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
@@ -33,8 +34,8 @@ namespace quillmap {
 
 namespace {
 
-// Every index builds its vocabulary with at most this many + 1 terms per initial letter.
-constexpr int32_t kMaxCharSlotSize = 999;
+// Every index keeps every term of its texts: no per-letter limit on the vocabulary.
+constexpr int32_t kMaxCharSlotSize = TermDocumentMatrix::kNoSlotLimit;
 
 QString number(long long value) { return QString::fromStdString(FormatInt(value)); }
 
@@ -172,7 +173,7 @@ void MainWindow::DoIndex_Click() {
     clock.start();
     append(QStringLiteral("Pre-processing input text..."));
     yieldToLoop();
-    TDM->Preprocess(false, Abbrev->isChecked(), options.minChars, Bytes(StopPath->text()), Port->isChecked());
+    TDM->Preprocess(false, Abbrev->isChecked(), options.minChars, PathBoxBytes(StopPath), Port->isChecked());
     append(QStringLiteral(" [Completed in ") + secondsSince(clock) + QStringLiteral(" s]\r\n"));
 
     clock.start();
@@ -181,9 +182,6 @@ void MainWindow::DoIndex_Click() {
     TDM->BuildVocab(0, kMaxCharSlotSize);
     append(number(TDM->TermCount()) + QStringLiteral(" index terms retained [Completed in ") + secondsSince(clock) +
            QStringLiteral(" s]\r\n"));
-    if (TDM->DroppedTermCount() > 0)
-        append(number(TDM->DroppedTermCount()) + QStringLiteral(" further terms left out: at most ") +
-               number(kMaxCharSlotSize + 1) + QStringLiteral(" terms are kept per initial letter\r\n"));
 
     clock.start();
     append(QStringLiteral("Counting Term-Doc occurrences..."));
@@ -239,7 +237,7 @@ void MainWindow::DoIndex_Click() {
         IndexingStatus->setText(QLatin1String(s.status));
         Corpus.FieldExpressed(s.field, true);
         s.index->AssignText(Corpus, n, s.urlIndex);
-        s.index->Preprocess(s.tokeniseOnly, false, 3, s.stopList ? Bytes(StopPath->text()) : std::string(), false);
+        s.index->Preprocess(s.tokeniseOnly, false, 3, s.stopList ? PathBoxBytes(StopPath) : std::string(), false);
         s.index->BuildVocab(0, kMaxCharSlotSize);
         s.index->BuildTDM(options.secMinDF, n);
         Corpus.FieldExpressed(s.field, false);

@@ -1,6 +1,7 @@
 // The main window's controls: three tabs, their frames, boxes, lists and buttons, and the menus.
 #include "app/DetailLine.h"
 #include "app/HeaderAlignedDelegate.h"
+#include "app/ListColumns.h"
 #include "app/MainWindow.h"
 #include "app/SortedTreeList.h"
 #include "platform/PictureBox.h"
@@ -329,6 +330,12 @@ QWidget *MainWindow::BuildTimeLineTab() {
         TweetView = NewList("TweetView", TweetView_Frame);
         TweetView->setHeaderLabels({QString()});
         TweetView->header()->setSortIndicator(0, Qt::AscendingOrder); // the sort key and order until changed
+        // Columns as wide as their headers and texts, each text column up to a cap (the tweet
+        // text widest, and taking what the others leave of the list's width); indexing sets
+        // the columns up for the corpus layout, the hidden position column stays hidden.
+        const int textCap = TwipsToPixels(2400);
+        ListColumns::Attach(TweetView, {{{}, textCap}, {{}, textCap}, {{}, textCap}, {{}, TwipsToPixels(7200)}}, 3,
+                            {{}, textCap});
         FindTerm[1] = button("FindTerm(1)", QStringLiteral("Find in Tweet View"), TweetView_Frame);
         v->addWidget(TweetView, 1);
         v->addWidget(FindTerm[1], 0, Qt::AlignRight);
@@ -404,9 +411,7 @@ QWidget *MainWindow::BuildTimeLineTab() {
               {&IntMentions, "IntMentions", "Mentions"},
               {&IntUsers, "IntUsers", "Users"}});
     AllUsers->setSelectionMode(QAbstractItemView::ExtendedSelection); // "Copy Selected Users" takes several
-    AllTerms_Frame->setFixedWidth(TwipsToPixels(6000));
-    IntervalTerms_Frame->setFixedWidth(TwipsToPixels(6000));
-    ConfigFrame->setFixedWidth(TwipsToPixels(6000));
+    // The three frames get their common fixed width when the term-list columns are set up.
     right->addWidget(AllTerms_Frame, 1);
     right->addWidget(IntervalTerms_Frame, 1);
     return page;

@@ -66,15 +66,23 @@ void MainWindow::GetCorpusFilePath_Click() {
     Req.FileName = chosen;
 }
 
+// The columns of the whole first line, however long: the file is read in blocks up to its
+// first line feed, and only the tabs are counted.
 int32_t MainWindow::ChooseCorpusLayout(const QString &path) const {
     if (Radian->isChecked()) return LayoutRadian6Articles;
     QFile file(path);
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly)) head = file.read(1024);
-    const qsizetype lineEnd = head.indexOf('\n');
-    if (lineEnd >= 0) head.truncate(lineEnd);
-    const qsizetype columns = head.count('\t') + 1;
-    return columns <= 7 ? LayoutTweets6 : LayoutTweets16;
+    qsizetype tabs = 0;
+    if (file.open(QIODevice::ReadOnly)) {
+        constexpr qint64 kBlock = 64 * 1024;
+        QByteArray block;
+        while (!(block = file.read(kBlock)).isEmpty()) {
+            const qsizetype lineEnd = block.indexOf('\n');
+            if (lineEnd >= 0) block.truncate(lineEnd);
+            tabs += block.count('\t');
+            if (lineEnd >= 0) break;
+        }
+    }
+    return tabs + 1 <= 7 ? LayoutTweets6 : LayoutTweets16;
 }
 
 // Roles a layout does not set keep what an earlier load gave them (copied into the new
@@ -195,8 +203,7 @@ bool MainWindow::LoadCorpus_Click() {
     int fieldsRead = 0;
     RunOnCorpus(corpus, [&] {
         old.reset();
-        corpus.GetHost().Status("Reading " + Bytes(QFileInfo(path).fileName()) + "...");
-        std::string name = file;
+        std::string name = file; // the read and the split tell what they do themselves
         read = corpus.LoadDocuments(name, layout, "\n", minDocLen, maxCount, false) && corpus.DocumentCount() > 0;
         if (!read) return;
         fieldsRead = corpus.FieldCount();

@@ -3,6 +3,7 @@
 // maps and moves the shared panels; the word-map controls; and the handlers of the maps'
 // events and of the interval table lens's cell events.
 #include "app/MainWindow.h"
+#include "app/PathsFile.h"
 #include "engine/Numbers.h"
 #include "engine/ProximityMatrix.h"
 #include "engine/SparseMatrixSingle.h"
@@ -385,7 +386,7 @@ bool MainWindow::LayOutTree(ProximityMatrix &tree, int32_t layoutNodes, Spatial 
         const std::string plain = "graph 1 " + FormatInt(std::max(layoutNodes, 0)) + " 1\nstop\n";
         return layout.loadPlainText(plain, 1, std::max(layoutNodes, 0));
     }
-    std::string folder = Bytes(GraphVisPath->text()); // the run writes its command line here
+    std::string folder = PathBoxBytes(GraphVisPath); // the run writes its command line here
     return layout.GraphVisLayout_CLI(folder, "sfdp", graph, layoutNodes, 1);
 }
 

@@ -2,6 +2,7 @@
 // and its table lens, the four other models and the interval statistics, and reading the
 // event time-line file.
 #include "app/MainWindow.h"
+#include "app/EventFile.h"
 #include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStringList>
 
@@ -34,72 +36,12 @@ constexpr int32_t kLargeInterval = 2000;
 // kFewTerms terms.
 constexpr int32_t kNoTruncation = 9999;
 constexpr int32_t kFewTerms = 25;
-// The event counter is a 16-bit whole number; lines beyond this many events are not read.
-constexpr int32_t kMaxEvents = 32767;
 // The line style of the interval table lens.
 constexpr uint8_t kLineCells = 2;
 
 const QString kLengthTitle = QStringLiteral("Reset Interval Length");
 const QString kLengthRefusal = QStringLiteral("Interval length too long for this dataset. Length must be short enough "
                                               "to build a model with at least two intervals");
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// An event date: the corpus's converted form (dd/mm/yy hh:mm:ss) or the general date form
-// (dd/mm/yyyy, then a blank and hh:mm:ss unless midnight). Day and month take one or two
-// digits, the year two or four; the time may leave out its seconds; blanks around the text
-// are ignored. The date must exist.
-bool isEventDate(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    size_t i = 0;
-    auto digits = [&](size_t least, size_t most) {
-        const size_t start = i;
-        while (i < text.size() && i - start < most && isDigit(text[i])) ++i;
-        return i - start >= least && (i == text.size() || !isDigit(text[i]));
-    };
-    auto mark = [&](char c) {
-        if (i >= text.size() || text[i] != c) return false;
-        ++i;
-        return true;
-    };
-    if (!digits(1, 2) || !mark('/') || !digits(1, 2) || !mark('/')) return false;
-    const size_t yearStart = i;
-    if (!digits(2, 4) || i - yearStart == 3) return false;
-    if (i < text.size()) {
-        if (!mark(' ')) return false;
-        while (i < text.size() && text[i] == ' ') ++i;
-        if (!digits(1, 2) || !mark(':') || !digits(2, 2)) return false;
-        if (i < text.size() && (!mark(':') || !digits(2, 2))) return false;
-        if (i != text.size()) return false;
-    }
-    return ParseDateTime(text).has_value();
-}
-
-// The lines of a file's bytes; a line ends at CR LF, LF or a CR alone.
-std::vector<std::string_view> splitLines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-        lines.push_back(bytes.substr(start, i - start));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.push_back(bytes.substr(start));
-    return lines;
-}
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    for (size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', start)) {
-        fields.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-    fields.push_back(line.substr(start));
-    return fields;
-}
 
 // Disables a frame for its lifetime.
 class FrameDisabled {
@@ -192,13 +134,13 @@ std::optional<int32_t> MainWindow::TestIntervalLength() {
     const DocumentSet &Corpus = *session_->Corpus;
     const int32_t n = session_->Complete ? Corpus.DocumentCount() : 0;
     double span = 0; // no corpus: refused below
+    double firstTime = 0, lastTime = 0;
     if (n >= 1) {
         const uint8_t field = Corpus.ElapsedTimeField();
         if (field == 0 || field >= Corpus.FieldCount()) {
             prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
                               QStringLiteral("No elapsed time could be derived for this corpus (a date could not be "
-                                             "read or lies before 01 Jan 2011), so it cannot be split into time "
-                                             "intervals."));
+                                             "read), so it cannot be split into time intervals."));
             return std::nullopt;
         }
         const double first = Val(Corpus.Cell(0, field));
@@ -216,6 +158,8 @@ std::optional<int32_t> MainWindow::TestIntervalLength() {
             previous = t;
         }
         span = previous - first;
+        firstTime = first;
+        lastTime = previous;
     }
 
     const double length = Val(Bytes(IntervalLen->text()));
@@ -224,11 +168,30 @@ std::optional<int32_t> MainWindow::TestIntervalLength() {
         prompter_.Message(BoxStyle::OkExclamation, kLengthTitle, kLengthRefusal);
         return std::nullopt;
     }
+    if (!IntervalCountFits(firstTime, lastTime, whole)) return std::nullopt;
     if (span / length < 10 &&
         prompter_.Message(BoxStyle::OkCancel, QStringLiteral("Interval length warning"),
                           QStringLiteral("Model will have fewer than 10 intervals. Proceed anyway?")) != Answer::Ok)
         return std::nullopt;
     return whole;
+}
+
+// The models count intervals from the time values rounded as they read them; more than
+// the models can hold is refused here, before any model is made, with the shortest length
+// that fits.
+bool MainWindow::IntervalCountFits(double firstTime, double lastTime, int32_t length) {
+    const long long first = RoundToInt32Clamped(firstTime);
+    const long long last = RoundToInt32Clamped(lastTime);
+    const long long count = TextStream::IntervalCountOf(first, last, length);
+    if (count <= TextStream::MaxIntervalCount) return true;
+    auto number = [](long long v) { return QLocale(QLocale::English).toString(v); };
+    prompter_.Message(BoxStyle::OkExclamation, kLengthTitle,
+                      QStringLiteral("An interval length of ") + number(length) +
+                          QStringLiteral(" would split this corpus into ") + number(count) +
+                          QStringLiteral(" intervals, more than the ") + number(TextStream::MaxIntervalCount) +
+                          QStringLiteral(" whose tables fit in memory. Please choose a longer interval: at least ") +
+                          number(TextStream::ShortestIntervalLength(first, last)) + QStringLiteral("."));
+    return false;
 }
 
 bool MainWindow::BuildWordIntervalModel(TextStream &model, int32_t intervalLength) {
@@ -281,9 +244,11 @@ void MainWindow::BuildIntervalModel(TextStream &model, std::shared_ptr<const Ter
 }
 
 // Reads the event file: one event a line, its date, a Tab and its description; further
-// fields only show in the event list. A line without a Tab, or whose date is not in one of
-// the event date forms, is skipped. The file is read whole before anything is stored, so a
-// file that cannot be read changes nothing. One event file per loaded corpus.
+// fields only show in the event list. Every line with a Tab is listed; a date that cannot be
+// read is placed in no interval at the build. The file is read whole before anything is
+// stored, so a file that cannot be read changes nothing. One message after the read names
+// the lines that give no usable date and says how many events beyond the most were left out.
+// One event file per loaded corpus.
 void MainWindow::GetTL_Click() {
     if (OperationRunning()) return;
     const QString chosen = prompter_.OpenFile(QString(), Req.InitDir, Req.FileName, QStringLiteral("All files (*)"));
@@ -300,25 +265,73 @@ void MainWindow::GetTL_Click() {
         return;
     }
 
-    std::vector<TimelineEvent> events;
+    EventFileContents read = ReadEventFile(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    bytes.clear();
     QStringList items;
-    for (std::string_view line : splitLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        if (static_cast<int32_t>(events.size()) >= kMaxEvents) break;
-        const std::vector<std::string_view> fields = splitFields(line);
-        if (fields.size() < 2 || !isEventDate(fields[0])) continue;
-        events.push_back({std::string(fields[0]), std::string(fields[1])});
-        std::string item;
-        for (size_t f = 0; f < fields.size(); ++f) {
-            if (f > 0) item += '-';
-            item += fields[f];
-        }
-        items << DisplayText(item);
-    }
+    items.reserve(static_cast<qsizetype>(read.Items.size()));
+    for (const std::string &item : read.Items) items << DisplayText(item);
 
-    session_->TimelineEvents = std::move(events);
+    session_->TimelineEvents = std::move(read.Events);
     EventList->clear();
     EventList->addItems(items);
     workflowCommands_.SetEnabled(GetTL, false);
+
+    const QString report = EventFileReport(read);
+    if (!report.isEmpty()) prompter_.Message(BoxStyle::Ok, AppTitle(), report);
+}
+
+namespace {
+
+QString count(long long value) { return QLocale(QLocale::English).toString(value); }
+
+// "line 4 ("31/04/2011 10:00")": a long date is cut to its first characters.
+QString namedLine(const EventFileContents::Line &line, bool withDate) {
+    QString text = QStringLiteral("line ") + count(line.Number);
+    if (!withDate) return text;
+    constexpr qsizetype kShown = 40;
+    QString date = DisplayText(line.Date);
+    if (date.size() > kShown) {
+        qsizetype cut = kShown;
+        if (date[cut - 1].isHighSurrogate()) --cut;
+        date = date.left(cut) + QChar(0x2026);
+    }
+    return text + QStringLiteral(" (\"") + date + QStringLiteral("\")");
+}
+
+QString namedLines(const std::vector<EventFileContents::Line> &lines, int64_t total, bool withDates) {
+    QStringList names;
+    for (const auto &line : lines) names << namedLine(line, withDates);
+    QString text = names.join(QStringLiteral(", "));
+    if (total > static_cast<int64_t>(lines.size()))
+        text += QStringLiteral(" and ") + count(total - static_cast<int64_t>(lines.size())) + QStringLiteral(" more");
+    return text;
+}
+
+} // namespace
+
+QString MainWindow::EventFileReport(const EventFileContents &read) {
+    QStringList parts;
+    if (read.UnreadableDateCount > 0)
+        parts << (read.UnreadableDateCount == 1 ? QStringLiteral("1 event has a date that cannot be read")
+                                                : count(read.UnreadableDateCount) +
+                                                      QStringLiteral(" events have dates that cannot be read")) +
+                     QStringLiteral("; they are listed but placed in no interval: ") +
+                     namedLines(read.UnreadableDates, read.UnreadableDateCount, true) + QStringLiteral(".");
+    if (read.WithoutTabCount > 0)
+        parts << (read.WithoutTabCount == 1 ? QStringLiteral("1 line has")
+                                            : count(read.WithoutTabCount) + QStringLiteral(" lines have")) +
+                     QStringLiteral(" no Tab between a date and a description, so no event was read from ") +
+                     (read.WithoutTabCount == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                     QStringLiteral(": ") + namedLines(read.WithoutTab, read.WithoutTabCount, false) +
+                     QStringLiteral(".");
+    if (read.LeftOut > 0)
+        parts << count(read.LeftOut) + (read.LeftOut == 1 ? QStringLiteral(" further event was")
+                                                          : QStringLiteral(" further events were")) +
+                     QStringLiteral(" left out: at most ") + count(MaxEvents) +
+                     QStringLiteral(" events are read from an event file.");
+    if (parts.isEmpty()) return {};
+    return QStringLiteral("Some lines of the event file could not be used as events.\n\n") +
+           parts.join(QStringLiteral("\n\n"));
 }
 
 } // namespace quillmap

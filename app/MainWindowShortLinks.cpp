@@ -15,8 +15,10 @@
 #include <QLineEdit>
 
 #include <chrono>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quillmap {
@@ -32,8 +34,8 @@ constexpr std::chrono::milliseconds kRequestTimeout{5000};
 // A link whose domain (without its first label) is shorter than this is taken for a short link.
 constexpr size_t kShortDomainLength = 8;
 
-// Terms per initial letter of the link index, as in the indexing run.
-constexpr int32_t kMaxCharSlotSize = 999;
+// The link index keeps every link: no per-letter limit on its vocabulary.
+constexpr int32_t kMaxCharSlotSize = TermDocumentMatrix::kNoSlotLimit;
 
 const QString kTitle = QStringLiteral("Expanding Short URLs");
 
@@ -108,6 +110,67 @@ void replaceWholeLink(std::string &text, std::string_view link, std::string_view
     text = std::move(out);
 }
 
+// Replaces every link of a tweet text that was resolved by its long link. A link runs from
+// "http://" or "https://" to the next blank, as the load takes links out of the texts.
+void replaceResolvedLinks(std::string &text, const std::unordered_map<std::string_view, std::string_view> &resolved) {
+    std::string out;
+    size_t from = 0;
+    bool replaced = false;
+    for (size_t at = text.find("http"); at != std::string::npos;) {
+        const std::string_view rest = std::string_view(text).substr(at);
+        if (!rest.starts_with("http://") && !rest.starts_with("https://")) {
+            at = text.find("http", at + 1);
+            continue;
+        }
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        if (const auto found = resolved.find(std::string_view(text).substr(at, end - at)); found != resolved.end()) {
+            out.append(text, from, at - from);
+            out.append(found->second);
+            from = end;
+            replaced = true;
+        }
+        at = text.find("http", end);
+    }
+    if (!replaced) return;
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+// The "_" copy keeps every link of the file: the load has cut the links out of the corpus's
+// tweet texts, so the texts are read again from the file (path, layout 8, as the load read
+// it) and each link in them that was resolved is replaced by its long link; every other
+// field is the corpus's (the link field with its resolved links). False when the copy
+// cannot be written, and also, with a reason to add to the message, when the file no
+// longer reads as it was loaded.
+bool writeResolvedCopy(DocumentSet &corpus, std::string path, int32_t minDocLen, Host &host, const QString &target,
+                       const std::unordered_map<std::string_view, std::string_view> &resolved, QString &reason) {
+    DocumentSet file;
+    file.SetHost(&host);
+    const uint8_t content = corpus.ContentField(), urlField = corpus.URLField();
+    const int32_t n = corpus.DocumentCount();
+    bool same = file.LoadDocuments(path, LayoutTweets16, "\n", minDocLen, 0, false) && file.DocumentCount() == n &&
+                file.FieldCount() <= corpus.FieldCount() && content < file.FieldCount();
+    // Row d of the file must be row d of the corpus: every field but the two the load changed.
+    for (int32_t d = 0; same && d < n; ++d)
+        for (uint8_t f = 0; same && f < file.FieldCount(); ++f)
+            if (f != content && f != urlField) same = file.Cell(d, f) == corpus.Cell(d, f);
+    if (!same) {
+        reason = QStringLiteral(": the file no longer reads as it was loaded");
+        return false;
+    }
+    host.Yield();
+    for (int32_t d = 0; d < n; ++d) replaceResolvedLinks(file.MutableCell(d, content), resolved);
+    // The file's texts stand in the corpus while it is written; the corpus's are put back.
+    auto swapTexts = [&] {
+        for (int32_t d = 0; d < n; ++d) corpus.MutableCell(d, content).swap(file.MutableCell(d, content));
+    };
+    swapTexts();
+    const bool written = corpus.ExportTSV(Bytes(target), false);
+    swapTexts();
+    return written;
+}
+
 } // namespace
 
 // Runs inside the load (which holds its own Operation and busy pointer), after the links were
@@ -141,7 +204,7 @@ void MainWindow::ResolveShortURLs() {
     const QString target = CorpusFilePath->text() + QStringLiteral("_"); // disabled while the load runs
     LoadProgress->clear();
 
-    // The link index: one term per distinct link of the link field, with "http://" in front.
+    // The link index: one term per distinct link of the link field, with its scheme in front.
     const int32_t n = Corpus.DocumentCount();
     const uint8_t urlField = Corpus.URLField();
     const int32_t maxDF = RoundToInt32Clamped(static_cast<double>(n) * 0.5);
@@ -192,15 +255,19 @@ void MainWindow::ResolveShortURLs() {
 
     int32_t attempts = 0, successes = 0;
     size_t nextShort = 0;
+    // Each resolved short link (a term of the index) and its long link (kept in answers).
+    std::deque<std::string> answers;
+    std::unordered_map<std::string_view, std::string_view> resolved;
     const QString total = number(static_cast<long long>(terms.size()));
     for (size_t k = 0; k < terms.size(); ++k) {
         const int32_t t = terms[k];
         if (isShort[k]) {
             ++attempts;
             const std::string &link = index->Term(t);
-            const std::string answer = queue.Take(nextShort++, corpusHost_);
+            const std::string &answer = answers.emplace_back(queue.Take(nextShort++, corpusHost_));
             if (answer != link && usableLongLink(answer)) {
                 ++successes;
+                resolved.emplace(link, answer);
                 for (const int32_t d : docsOf[static_cast<size_t>(t)]) {
                     std::string text = Corpus.Text(d, urlField);
                     replaceWholeLink(text, link, answer);
@@ -219,10 +286,12 @@ void MainWindow::ResolveShortURLs() {
     const QString counts = terms.empty() ? QString() : LoadProgress->text() + QStringLiteral("\r\n");
     LoadProgress->setText(counts + QStringLiteral("Saving updated corpus to ") + target + QStringLiteral("\r\n"));
     corpusHost_.Yield();
-    if (!Corpus.ExportTSV(Bytes(target), false))
+    if (QString reason; !writeResolvedCopy(Corpus, Bytes(CorpusFilePath->text()),
+                                           RoundToInt32Clamped(Val(Bytes(MinDocLen->text()))), corpusHost_, target,
+                                           resolved, reason))
         prompter_.Message(BoxStyle::OkCritical, kTitle,
                           QStringLiteral("The corpus with its resolved links could not be saved to ") + target +
-                              QStringLiteral(". The load goes on with the resolved links."));
+                              reason + QStringLiteral(". The load goes on with the resolved links."));
 
     // The link index was only for the resolution; indexing builds the real one.
     std::vector<std::shared_ptr<TermDocumentMatrix>> old;

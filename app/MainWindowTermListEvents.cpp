@@ -172,13 +172,13 @@ void MainWindow::IntLinks_DblClick() {
 }
 
 // Handed to the system's default handler as one argument, never through a shell, when it is
-// a web link; the click that started the double-click has already listed its tweets.
+// a web link (a message says so when the system has no handler for it); the click that started the double-click has already listed its tweets.
 void MainWindow::OpenSelectedLink(QTreeWidget *list) {
     const std::optional<std::string> term = selectedTerm(list);
     if (!term) return;
     const size_t blank = term->find(' ');
     const QString link = DisplayText(blank == std::string::npos ? *term : term->substr(blank + 1));
-    if (IsWebLink(link)) prompter_.OpenLink(link);
+    OpenWebLink(prompter_, link, AppTitle());
 }
 
 // The Related Words window for the word, shown without blocking this window; it is made

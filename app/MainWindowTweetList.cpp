@@ -451,14 +451,13 @@ void MainWindow::FindTermStr_KeyPress(int16_t KeyAscii) {
 }
 
 // Opens the selected tweet's link. Only web links are handed to the system: the link column
-// holds whatever the corpus file held there.
+// holds whatever the corpus file held there. A message says so when the system cannot open it.
 void MainWindow::mFollURL_Click() {
     if (OperationRunning()) return;
     const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
     if (selected.isEmpty()) return;
     const QString link = selected.front()->text(kLinkColumn).trimmed();
-    if (!IsWebLink(link)) return;
-    prompter_.OpenLink(link);
+    OpenWebLink(prompter_, link, AppTitle());
 }
 
 // While a long operation runs, the tweet list's header takes no click: the list would sort

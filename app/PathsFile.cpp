@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSaveFile>
+#include <QVariant>
 
 namespace quillmap {
 
@@ -14,16 +16,19 @@ QString UserPathsFile() { return UserConfigFolder() + QStringLiteral("/quillmap/
 
 namespace {
 
+// The property of a path box that holds the bytes it was given.
+const char *const kPathBytes = "quillmapPathBytes";
+
 // Takes the line starting at `pos` and moves `pos` past its end (LF, CR LF or CR).
-QString takeLine(const QByteArray &bytes, qsizetype &pos) {
+std::string takeLine(const QByteArray &bytes, qsizetype &pos) {
     const qsizetype start = pos;
     while (pos < bytes.size() && bytes[pos] != '\n' && bytes[pos] != '\r') ++pos;
-    const std::string line(bytes.constData() + start, static_cast<size_t>(pos - start));
+    std::string line(bytes.constData() + start, static_cast<size_t>(pos - start));
     if (pos < bytes.size()) {
         if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ++pos;
         ++pos;
     }
-    return DisplayText(line);
+    return line;
 }
 
 } // namespace
@@ -51,8 +56,8 @@ QString WritePathsFile(const QString &path, const PathsFileLines &lines) {
     if (!QDir().mkpath(folder)) return QStringLiteral("the folder '%1' cannot be created").arg(folder);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const QByteArray text = QByteArray::fromStdString(Bytes(lines.StopPath)) + "\r\n" +
-                            QByteArray::fromStdString(Bytes(lines.GraphVisPath)) + "\r\n";
+    const QByteArray text = QByteArray::fromStdString(lines.StopPath) + "\r\n" +
+                            QByteArray::fromStdString(lines.GraphVisPath) + "\r\n";
     if (file.write(text) != text.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -60,6 +65,20 @@ QString WritePathsFile(const QString &path, const PathsFileLines &lines) {
     }
     if (!file.commit()) return file.errorString();
     return {};
+}
+
+void SetPathBox(QLineEdit *box, const std::string &path) {
+    box->setText(DisplayText(path));
+    box->setProperty(kPathBytes, QByteArray::fromStdString(path));
+}
+
+std::string PathBoxBytes(const QLineEdit *box) {
+    const QVariant kept = box->property(kPathBytes);
+    if (kept.isValid()) {
+        const std::string bytes = kept.toByteArray().toStdString();
+        if (DisplayText(bytes) == box->text()) return bytes;
+    }
+    return Bytes(box->text());
 }
 
 } // namespace quillmap

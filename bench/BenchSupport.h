@@ -44,7 +44,7 @@ public:
         return style == BoxStyle::YesNo ? Answer::No : Answer::Ok;
     }
     QString OpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    void OpenLink(const QString &) override {}
+    bool OpenLink(const QString &) override { return true; }
     void SetClipboardText(const QString &) override {}
     void SetClipboardImage(const QImage &) override {}
 };

@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace quillmap;
@@ -36,20 +38,50 @@ double peakResidentMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Where the store's cells put their bytes, in megabytes: the std::string objects of the
+// columns, the heap blocks of the cells too long for the string's own buffer (as the
+// allocator sizes them, its 8-byte block header included), how many cells have one, and
+// the cells' text itself.
+void countStoreBytes(benchmark::State &state, const DocumentSet &set) {
+    const double mb = 1024.0 * 1024.0;
+    double heap = 0, heapCells = 0, text = 0;
+    for (uint8_t f = 0; f < set.FieldCount(); ++f)
+        for (int32_t r = 0; r < set.DocumentCount(); ++r) {
+            const std::string &cell = set.Cell(r, f);
+            text += static_cast<double>(cell.size());
+            if (cell.capacity() <= 15) continue; // kept inside the string object
+            heap += static_cast<double>(malloc_usable_size(const_cast<char *>(cell.data())) + 8);
+            heapCells += 1;
+        }
+    const double cells = static_cast<double>(set.DocumentCount()) * set.FieldCount();
+    state.counters["store_headers_MB"] = cells * sizeof(std::string) / mb;
+    state.counters["store_heap_MB"] = heap / mb;
+    state.counters["store_heap_cells_M"] = heapCells / 1e6;
+    state.counters["store_text_MB"] = text / mb;
+    state.counters["store_cells_M"] = cells / 1e6;
+}
+
 } // namespace
 
+// Read and split only (the store's teardown is not timed); the peak memory is the
+// process's, so run it on its own (--benchmark_filter) for a figure of the load alone.
 static void BM_LoadDocuments(benchmark::State &state) {
     std::string path = bench::CorpusFile(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
-        DocumentSet set;
+        auto set = std::make_unique<DocumentSet>();
         std::string p = path;
-        bool ok = set.LoadDocuments(p, LayoutTweets16, "\n", 64, 0, false);
+        bool ok = set->LoadDocuments(p, LayoutTweets16, "\n", 64, 0, false);
         if (!ok) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(set.DocumentCount());
+        benchmark::DoNotOptimize(set->DocumentCount());
+        state.PauseTiming();
+        if (state.iterations() == 0) countStoreBytes(state, *set);
+        set.reset();
+        state.ResumeTiming();
     }
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LoadDocuments)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadDocuments)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The window's load of a layout-8 file, in its calling order; each step's time is a
 // counter in milliseconds, the benchmark's time is the whole road.
@@ -105,6 +137,7 @@ static void BM_LoadRoadLayout8(benchmark::State &state) {
         lap(Mentions);
         benchmark::DoNotOptimize(set.Text(set.DocumentCount() - 1, elapsed));
         state.PauseTiming(); // the store's teardown is not part of the load
+        countStoreBytes(state, set);
         {
             DocumentSet gone = std::move(set);
         }

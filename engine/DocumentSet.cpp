@@ -3,10 +3,20 @@
 #include "engine/FileWriting.h"
 #include "engine/Numbers.h"
 
+#include "engine/ParallelFor.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
+#include <limits>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillmap {
 
@@ -14,50 +24,147 @@ namespace {
 
 const std::string kIndexError = "Error (Index exceeds upperbound)";
 
-bool readWholeFile(const std::string &path, std::string &out) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(out.data(), size)) return false;
-    return true;
+// Bytes handled by one task when the file text is scanned in parallel (carriage returns,
+// delimiters), and records per task when the records are tested and parsed. Both only
+// decide how the work is shared out, never the result.
+constexpr size_t kBlockBytes = 64 * 1024;
+constexpr size_t kRecordsPerPart = 1024;
+
+// Runs work(item) for item = 0..items-1 on up to WorkerCount() threads (the calling one
+// among them), each taking the next item from a shared counter. Items must not write the
+// same data. The first exception thrown by work is rethrown here once every thread has
+// stopped; items not yet started are then skipped.
+template <class Work> void forEachItem(size_t items, const Work &work) {
+    const size_t workers = std::min<size_t>(WorkerCount(), items);
+    if (workers <= 1) {
+        for (size_t i = 0; i < items; ++i) work(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> errors(workers);
+    ParallelFor(workers, [&](size_t t) {
+        try {
+            for (size_t i = next++; i < items && !failed.load(std::memory_order_relaxed); i = next++) work(i);
+        } catch (...) {
+            errors[t] = std::current_exception();
+            failed = true;
+        }
+    });
+    for (const std::exception_ptr &e : errors)
+        if (e) std::rethrow_exception(e);
 }
 
-// Splits text at every occurrence of delimiter; empty pieces are records too. An empty
-// delimiter leaves the whole text as one record.
-std::vector<std::string_view> splitRecords(std::string_view text, const std::string &delimiter) {
-    std::vector<std::string_view> out;
-    if (delimiter.empty()) {
-        out.push_back(text);
-        return out;
+// A file's bytes, read in one piece into a buffer that is not cleared beforehand.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+
+// Reads a regular file whole. Its blocks are read by the worker threads at once, so that
+// both the copy from the system's cache and the first touch of the fresh buffer are
+// shared out. False when the file cannot be opened or read, or changes size meanwhile.
+bool readWholeFile(const std::string &path, FileBytes &out) {
+    // Not blocking: a named pipe or device given as the path is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+    if (ok) {
+        out.size = static_cast<size_t>(info.st_size);
+        out.data = std::make_unique_for_overwrite<char[]>(out.size);
+        constexpr size_t kReadBytes = size_t{8} << 20;
+        std::atomic<bool> failed{false};
+        forEachItem((out.size + kReadBytes - 1) / kReadBytes, [&](size_t b) {
+            size_t at = b * kReadBytes;
+            const size_t end = std::min(out.size, at + kReadBytes);
+            while (at < end) {
+                const ssize_t got = ::pread(fd, out.data.get() + at, end - at, static_cast<off_t>(at));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    failed = true;
+                    return;
+                }
+                at += static_cast<size_t>(got);
+            }
+        });
+        ok = !failed;
     }
-    size_t pos = 0;
-    if (delimiter.size() == 1) {
-        const char d = delimiter[0];
-        out.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), d)) + 1);
-        while (true) {
-            const void *hit = std::memchr(text.data() + pos, d, text.size() - pos);
-            if (!hit) break;
-            size_t at = static_cast<size_t>(static_cast<const char *>(hit) - text.data());
-            out.push_back(text.substr(pos, at - pos));
-            pos = at + 1;
-        }
-    } else {
-        while (true) {
-            size_t at = text.find(delimiter, pos);
-            if (at == std::string_view::npos) break;
-            out.push_back(text.substr(pos, at - pos));
-            pos = at + delimiter.size();
-        }
+    ::close(fd);
+    return ok;
+}
+
+// Removes every carriage return from text[0, size) in place; returns the new size. The
+// blocks after the first carriage return are compacted in parallel, then moved together
+// in their order.
+size_t removeCarriageReturns(char *text, size_t size) {
+    const void *first = std::memchr(text, '\r', size);
+    if (!first) return size;
+    const size_t from = static_cast<size_t>(static_cast<const char *>(first) - text);
+    const size_t blocks = (size - from + kBlockBytes - 1) / kBlockBytes;
+    std::vector<size_t> kept(blocks);
+    forEachItem(blocks, [&](size_t b) {
+        char *begin = text + from + b * kBlockBytes;
+        char *end = text + std::min(size, from + (b + 1) * kBlockBytes);
+        kept[b] = static_cast<size_t>(std::remove(begin, end, '\r') - begin);
+    });
+    size_t out = from;
+    for (size_t b = 0; b < blocks; ++b) {
+        std::memmove(text + out, text + from + b * kBlockBytes, kept[b]);
+        out += kept[b];
     }
-    out.push_back(text.substr(pos));
     return out;
 }
+
+// The records of a text: the pieces between the occurrences of the delimiter, empty
+// pieces included, the text after the last occurrence being the last record. An empty
+// delimiter leaves the whole text as one record. Only the delimiters' positions are
+// stored; a record is a view into the text.
+class Records {
+public:
+    Records(std::string_view text, const std::string &delimiter) : text_(text), step_(delimiter.size()) {
+        if (delimiter.empty()) return;
+        if (delimiter.size() > 1) {
+            // Occurrences do not overlap: each search starts after the previous one.
+            for (size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, at + step_))
+                at_.push_back(at);
+            return;
+        }
+        // One character: the blocks are counted, then filled, in parallel.
+        const char d = delimiter[0];
+        const size_t blocks = (text.size() + kBlockBytes - 1) / kBlockBytes;
+        std::vector<size_t> first(blocks + 1, 0);
+        forEachItem(blocks, [&](size_t b) {
+            const char *begin = text.data() + b * kBlockBytes;
+            const char *end = text.data() + std::min(text.size(), (b + 1) * kBlockBytes);
+            first[b + 1] = static_cast<size_t>(std::count(begin, end, d));
+        });
+        for (size_t b = 0; b < blocks; ++b) first[b + 1] += first[b];
+        at_.resize(first[blocks]);
+        forEachItem(blocks, [&](size_t b) {
+            size_t i = first[b];
+            size_t pos = b * kBlockBytes;
+            const size_t end = std::min(text.size(), pos + kBlockBytes);
+            while (pos < end) {
+                const void *hit = std::memchr(text.data() + pos, d, end - pos);
+                if (!hit) break;
+                pos = static_cast<size_t>(static_cast<const char *>(hit) - text.data());
+                at_[i++] = pos++;
+            }
+        });
+    }
+    size_t size() const { return at_.size() + 1; }
+    std::string_view operator[](size_t i) const {
+        const size_t begin = i == 0 ? 0 : at_[i - 1] + step_;
+        const size_t end = i < at_.size() ? at_[i] : text_.size();
+        return text_.substr(begin, end - begin);
+    }
+
+private:
+    std::string_view text_;
+    size_t step_;
+    std::vector<size_t> at_; // where each occurrence of the delimiter starts
+};
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -65,19 +172,28 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-// Appends the pieces of s between tabs to out (reusing its strings); returns the count.
-size_t splitTabs(std::string_view s, std::vector<std::string> &out) {
-    size_t n = 0, pos = 0;
+// Replaces out by the pieces of s between tabs (views into s).
+void splitTabs(std::string_view s, std::vector<std::string_view> &out) {
+    out.clear();
+    size_t pos = 0;
     while (true) {
         size_t tab = s.find('\t', pos);
-        std::string_view piece = s.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos);
-        if (n < out.size()) out[n].assign(piece);
-        else out.emplace_back(piece);
-        ++n;
         if (tab == std::string_view::npos) break;
+        out.push_back(s.substr(pos, tab - pos));
         pos = tab + 1;
     }
-    return n;
+    out.push_back(s.substr(pos));
+}
+
+// True when s holds at least `tabs` tabs; stops looking at the last one needed.
+bool hasTabs(std::string_view s, size_t tabs) {
+    size_t pos = 0;
+    for (size_t found = 0; found < tabs; ++found) {
+        size_t tab = s.find('\t', pos);
+        if (tab == std::string_view::npos) return false;
+        pos = tab + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -130,7 +246,13 @@ const std::string &DocumentSet::FieldTag(uint8_t field, int which) const {
 
 void DocumentSet::resizeTable(size_t rows, size_t fields) {
     columns_.assign(fields, {});
-    for (auto &column : columns_) column.resize(rows);
+    // Each column is its own allocation of exactly `rows` cells; large tables are made a
+    // column per thread, as writing the empty cells is most of the work.
+    if (rows < 65536) {
+        for (auto &column : columns_) column.resize(rows);
+        return;
+    }
+    forEachItem(fields, [&](size_t f) { columns_[f].resize(rows); });
 }
 
 bool DocumentSet::SetDocuments(const std::vector<std::vector<std::string>> &dt, int32_t dType, int32_t rows) {
@@ -172,14 +294,13 @@ void DocumentSet::Clear() {
 
 DocumentSet DocumentSet::SelectSubSetByString(uint8_t, const std::string &) const { return DocumentSet(); }
 
-void DocumentSet::parseTagged(std::string_view record, size_t row) {
+int64_t DocumentSet::parseTagged(std::string_view record, size_t row) {
     const size_t fields = fieldNames_.size();
     if (fields == 1) {
-        std::string_view cell = trimBlanks(record);
-        columns_[0][row].assign(cell);
-        wordCount_ += static_cast<int32_t>(std::count(record.begin(), record.end(), ' ')) + 1;
-        return;
+        columns_[0][row].assign(trimBlanks(record));
+        return static_cast<int64_t>(std::count(record.begin(), record.end(), ' ')) + 1;
     }
+    int64_t words = 0;
     for (size_t f = 0; f < fields; ++f) {
         const std::string &startTag = fieldTags_[f].first;
         const std::string &endTag = fieldTags_[f].second;
@@ -201,92 +322,95 @@ void DocumentSet::parseTagged(std::string_view record, size_t row) {
             folded += cell[i];
             if (cell[i] == ' ' && i + 1 < cell.size() && cell[i + 1] == ' ') ++i;
         }
-        wordCount_ += static_cast<int32_t>(raw.size()) -
-                      static_cast<int32_t>(folded.size() - static_cast<size_t>(std::count(folded.begin(), folded.end(), ' '))) +
-                      1;
+        words += static_cast<int64_t>(raw.size()) -
+                 static_cast<int64_t>(folded.size() - static_cast<size_t>(std::count(folded.begin(), folded.end(), ' '))) + 1;
         columns_[f][row] = std::move(folded);
     }
+    return words;
 }
 
-void DocumentSet::parseTabbed(std::string_view record, size_t row, std::vector<std::string> &cols) {
-    const size_t fields = fieldNames_.size();
+void DocumentSet::parseTabbed(std::string_view record, size_t row, std::vector<std::string_view> &cols,
+                              std::string &joined) {
     if (layoutMode_ != 1) return;
-    // Fast path: cells straight from the record.
-    size_t tabs = static_cast<size_t>(std::count(record.begin(), record.end(), '\t'));
-    if (currentLayout_ != LayoutTweets6 || tabs + 1 <= fields) {
-        size_t pos = 0;
-        for (size_t k = 0; k < fields; ++k) {
-            size_t tab = record.find('\t', pos);
-            columns_[k][row].assign(record.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
-            if (tab == std::string_view::npos) break;
-            pos = tab + 1;
-        }
+    const size_t fields = fieldNames_.size();
+    // A tweet row broken into more columns than the layout has is repaired; every other
+    // row is cut straight into its cells.
+    if (currentLayout_ == LayoutTweets6 && hasTabs(record, fields)) {
+        splitTabs(record, cols);
+        RepairTweetColumns(cols, fields, joined);
+        for (size_t k = 0; k < fields && k < cols.size(); ++k) columns_[k][row].assign(cols[k]);
         return;
     }
-    // A tweet row broken into more columns than the layout has: the two repair passes.
-    size_t n = splitTabs(record, cols);
-    std::vector<std::string> work(std::make_move_iterator(cols.begin()), std::make_move_iterator(cols.begin() + static_cast<std::ptrdiff_t>(n)));
-    for (size_t k = 0; k < work.size(); ++k) {
-        std::string &c = work[k];
-        size_t lead = c.find_first_not_of(' ');
-        c.erase(0, lead == std::string::npos ? c.size() : lead);
-        if (c.empty()) c = " ";
-        if (static_cast<unsigned char>(c[0]) < 45) work.erase(work.begin() + static_cast<std::ptrdiff_t>(k));
+    size_t pos = 0;
+    for (size_t k = 0; k < fields; ++k) {
+        size_t tab = record.find('\t', pos);
+        columns_[k][row].assign(record.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
+        if (tab == std::string_view::npos) break;
+        pos = tab + 1;
     }
-    while (work.size() > fields && work.size() > 3 && Val(work[3]) == 0) {
-        work[2] += work[3];
-        work.erase(work.begin() + 3);
-        host_->Yield();
-    }
-    for (size_t k = 0; k < fields && k < work.size(); ++k) columns_[k][row] = std::move(work[k]);
 }
 
+// The file is read in one piece and split once. The scans of the text (carriage returns,
+// delimiters) run over blocks of bytes, the length test and the parse over parts of
+// kRecordsPerPart records, on the worker threads. A part learns its first row from the
+// passing records of the parts before it, so every record lands in the row the one-by-one
+// visit gives it and the table is the same however the parts are shared out (held against
+// a serial transcription of the rules in DocumentSetReadTest). Nothing here yields: the
+// windows may run the whole load off their thread. The file text is released at the end;
+// the store keeps only its cells.
 bool DocumentSet::LoadDocuments(std::string &filePath, int32_t dType, const std::string &delimiter, int32_t minDocLen,
                                 int32_t maxCount, bool saveValidDocs) {
     if (documentCount_ > 0) return false;
     InitFieldDefs(dType, delimiter, filePath);
     currentLayout_ = dType;
-    fileText_.clear();
-    recordLines_.clear();
-    if (fieldNames_.empty() || !readWholeFile(filePath, fileText_)) {
-        fileText_.clear();
+    host_->Status("Reading " + filePath + " ...");
+    FileBytes file;
+    if (fieldNames_.empty() || !readWholeFile(filePath, file)) {
         columns_.clear();
         documentCount_ = 0;
         return false;
     }
-    fileText_.erase(std::remove(fileText_.begin(), fileText_.end(), '\r'), fileText_.end());
-    recordLines_ = splitRecords(fileText_, recordDelimiter_);
+    const std::string_view text(file.data.get(), removeCarriageReturns(file.data.get(), file.size));
+    const Records records(text, recordDelimiter_);
+    const size_t n = records.size();
 
-    if (dType == LayoutTweets6 && !recordLines_.empty() && recordLines_[0].find("Tweet\t") != std::string_view::npos)
-        hasHeaderRow_ = true;
+    if (dType == LayoutTweets6 && records[0].find("Tweet\t") != std::string_view::npos) hasHeaderRow_ = true;
 
     // Length test. A record must also be long enough to be parsed to count as a document.
     const int64_t threshold = std::max<int64_t>(minDocLen, 16);
-    int32_t passed = 0;
-    for (auto &record : recordLines_) {
-        if (2 * static_cast<int64_t>(record.size()) > threshold) ++passed;
-        else record = std::string_view();
-    }
-    if (passed < 2) {
+    auto passes = [&](size_t r) { return 2 * static_cast<int64_t>(records[r].size()) > threshold; };
+    const size_t parts = (n + kRecordsPerPart - 1) / kRecordsPerPart;
+    auto partBegin = [&](size_t p) { return p * kRecordsPerPart; };
+    auto partEnd = [&](size_t p) { return std::min(n, (p + 1) * kRecordsPerPart); };
+    std::vector<int64_t> firstRow(parts + 1, 0);
+    forEachItem(parts, [&](size_t p) {
+        int64_t passed = 0;
+        for (size_t r = partBegin(p); r < partEnd(p); ++r) passed += passes(r) ? 1 : 0;
+        firstRow[p + 1] = passed;
+    });
+    int64_t passed = 0;
+    for (size_t p = 0; p < parts; ++p) passed += firstRow[p + 1];
+    if (passed < 2 || passed > std::numeric_limits<int32_t>::max()) {
         documentCount_ = 0;
         columns_.clear();
         return false;
     }
     const bool header = hasHeaderRow_ && layoutMode_ == 1;
-    const bool headerIsRecord = header && !recordLines_[0].empty();
-    int32_t count = passed - (headerIsRecord ? 1 : 0);
+    const bool headerIsRecord = header && passes(0);
+    if (headerIsRecord) firstRow[1] -= 1;
+    for (size_t p = 0; p < parts; ++p) firstRow[p + 1] += firstRow[p];
+    int32_t count = static_cast<int32_t>(passed) - (headerIsRecord ? 1 : 0);
     if (maxCount > 0 && maxCount < count) count = maxCount;
 
     // Header names replace the layout's when their number differs.
     if (headerIsRecord) {
-        std::vector<std::string> pieces;
-        size_t n = splitTabs(recordLines_[0], pieces);
-        pieces.resize(n);
-        if (n != fieldNames_.size()) {
+        std::vector<std::string_view> pieces;
+        splitTabs(records[0], pieces);
+        if (pieces.size() != fieldNames_.size()) {
             std::vector<std::string> names;
-            for (auto &p : pieces) {
+            for (std::string_view p : pieces) {
                 if (p.empty() || names.size() == static_cast<size_t>(kMaxFields)) break;
-                names.push_back(std::move(p));
+                names.emplace_back(p);
             }
             fieldNames_ = std::move(names);
             fieldTags_.assign(fieldNames_.size(), {});
@@ -294,39 +418,52 @@ bool DocumentSet::LoadDocuments(std::string &filePath, int32_t dType, const std:
         }
     }
 
+    host_->Status("Splitting " + FormatInt(count) + " records into fields ...");
     resizeTable(static_cast<size_t>(count), fieldNames_.size());
     documentCount_ = count;
-    std::vector<std::string> scratch;
-    int64_t row = 0;
-    for (size_t r = headerIsRecord ? 1 : 0; r < recordLines_.size() && row < count; ++r) {
-        std::string_view record = recordLines_[r];
-        if (record.empty()) continue;
-        characterCount_ += static_cast<int64_t>(record.size());
-        if (layoutMode_ == 0) parseTagged(record, static_cast<size_t>(row));
-        else parseTabbed(record, static_cast<size_t>(row), scratch);
-        ++row;
+    std::vector<int64_t> partWords(parts, 0), partCharacters(parts, 0);
+    forEachItem(parts, [&](size_t p) {
+        int64_t row = firstRow[p];
+        int64_t words = 0, characters = 0;
+        std::vector<std::string_view> cols;
+        std::string joined;
+        for (size_t r = partBegin(p); r < partEnd(p) && row < count; ++r) {
+            if ((r == 0 && headerIsRecord) || !passes(r)) continue;
+            const std::string_view record = records[r];
+            characters += static_cast<int64_t>(record.size());
+            if (layoutMode_ == 0) words += parseTagged(record, static_cast<size_t>(row));
+            else parseTabbed(record, static_cast<size_t>(row), cols, joined);
+            ++row;
+        }
+        partWords[p] = words;
+        partCharacters[p] = characters;
+    });
+    int64_t words = wordCount_;
+    for (size_t p = 0; p < parts; ++p) {
+        words += partWords[p];
+        characterCount_ += partCharacters[p];
     }
+    wordCount_ = static_cast<int32_t>(words); // a 32-bit total, wrapping as it would
 
     if (saveValidDocs) {
+        // Every record that passed the length test, the header row and the records
+        // beyond the cap included, each followed by the delimiter and a line end.
         std::filesystem::path p(filePath);
         std::filesystem::path kept = p.parent_path() / (p.stem().string() + "_N" + FormatInt(count) + ".txt");
         filePath = kept.string();
-        if (!saveValidRecords(filePath, delimiter))
+        std::string out;
+        out.reserve(text.size() + static_cast<size_t>(passed) * (delimiter.size() + 2));
+        for (size_t r = 0; r < n; ++r) {
+            if (!passes(r)) continue;
+            out.append(records[r]);
+            out += delimiter;
+            out += "\r\n";
+        }
+        if (!WriteFileAtomically(filePath, out))
             host_->Notify("The kept records could not be written to " + filePath, "Load Error");
     }
     filePath_ = filePath;
     return true;
-}
-
-bool DocumentSet::saveValidRecords(const std::string &path, const std::string &delimiter) const {
-    std::string text;
-    for (const auto &record : recordLines_) {
-        if (record.empty()) continue;
-        text.append(record);
-        text += delimiter;
-        text += "\r\n";
-    }
-    return WriteFileAtomically(path, text);
 }
 
 } // namespace quillmap

@@ -27,6 +27,17 @@ enum CorpusLayout : int32_t {
     LayoutLinks = 11,
 };
 
+// The column repair of a tweet row (layout 7) that has more columns than `fields`.
+// First, column by column: leading blanks are removed, an empty column becomes one
+// blank, and a column whose first byte is below 45 (controls, the blank, "!" to ",") is
+// deleted, the column after it taking its place without being examined. Then, while
+// there are more than `fields` columns (and more than three) and column 3 does not start
+// with a number other than 0, column 3 is appended to column 2. cols holds the row's
+// columns and receives the repaired ones: views into the row, into `joined` (column 2
+// after a join) or onto a constant blank. Returns the steps taken (columns visited and
+// moved, bytes joined): a small multiple of the row's length, whatever its shape.
+size_t RepairTweetColumns(std::vector<std::string_view> &cols, size_t fields, std::string &joined);
+
 class DocumentSet {
 public:
     // A store holds at most this many fields (field numbers are 8-bit).
@@ -87,7 +98,9 @@ public:
 
     // Reads a corpus file in layout dType. minDocLen and the parsing threshold count
     // two bytes per byte of the file. False (and an empty store) when the store already
-    // holds documents, the file cannot be read, or fewer than two records pass.
+    // holds documents, the file cannot be read, or fewer than two records pass. Splits
+    // on worker threads and never yields, so it may run off the windows' thread; the
+    // host's Status is called from the calling thread only.
     bool LoadDocuments(std::string &filePath, int32_t dType, const std::string &delimiter,
                        int32_t minDocLen = 64, int32_t maxCount = 0, bool saveValidDocs = false);
 
@@ -107,25 +120,28 @@ public:
     // +zzzz YYYY) form; any other form, or a field that does not exist, changes nothing.
     void ConvertTwitterDateTimeField(const std::string &fromType, uint8_t fldNum);
     // Appends the elapsed-time field in unit interval ("s", "n", "h", "d", "ww"): per row
-    // the unit boundaries from the earliest row's date. False (DateTimeField unchanged)
-    // when a date lies before fromDate (the cells then hold the counts from fromDate),
-    // when a date or fromDate cannot be read (that cell stays empty) or the unit is
-    // unknown. zeroStart has no effect.
+    // the unit boundaries from the earliest row's date, whether or not dates lie before
+    // fromDate. False (DateTimeField unchanged) when a date or fromDate cannot be read
+    // (the cells then hold the counts from fromDate; an unread date's cell stays empty)
+    // or the unit is unknown. zeroStart has no effect.
     bool DeriveElapsedTimeField(int16_t dateField, const std::string &interval,
                                 const std::string &fromDate = "01 Jan 2011 00:00:01", bool zeroStart = true);
-    // Removes every "http://" link from the source text and stores the first one of more
-    // than 9 characters, after a blank, in field existingURLField (where its cell is
-    // empty) or, when that is 0 or names no field, in a new field.
+    // Removes every link (from "http://" or "https://" to the next blank) from the source
+    // text and stores the first one of more than 9 characters, after a blank, in field
+    // existingURLField (where its cell is empty) or, when that is 0 or names no field, in
+    // a new field.
     void DeriveLinksField(int16_t sourceField, const std::string &fieldName = "Extracted Links",
                           uint8_t existingURLField = 0);
     // Lists the hashtags of the source text in a new field and leaves "[#]" where they
-    // stood; "#039" becomes "'" first.
+    // stood; "#039" becomes "'" first. A tag is "#" and the letters, combining marks,
+    // decimal digits (any script) and "_" after it; each is listed once, left to right; a
+    // "#" without such a character after it stays.
     void DeriveTwitterHashField(int16_t sourceField, const std::string &fieldName = "HashTags");
-    // Lists the mentions of the source text in a new field and leaves "[@]" where they stood.
+    // The same for mentions ("@"), leaving "[@]" where they stood.
     void DeriveTwitterMentionField(int16_t sourceField, const std::string &fieldName = "Mentions");
-    // Orders the rows by the whole number at the start of field sortKey (a set in the
-    // opposite order is reversed; otherwise the host is notified and the rows are placed
-    // batch by batch, keeping the order of equal keys within each batch).
+    // Orders the rows by the whole number at the start of field sortKey, a 64-bit key (a
+    // set in the opposite order is reversed; otherwise the host is notified and the rows
+    // are placed batch by batch, keeping the order of equal keys within each batch).
     void SortByInt(uint8_t sortKey, bool descending = false);
 
     // Exports (neither changes the store). False when the file cannot be written; the
@@ -136,8 +152,8 @@ public:
     // Eleven RIS-style lines per row from the author, date, title and content roles.
     bool ExportRIS(const std::string &fileName) const;
 
-    // Empties the store; the file path, include flags, layout mode, header flag, record
-    // lines and role numbers survive.
+    // Empties the store; the file path, include flags, layout mode, header flag and role
+    // numbers survive.
     void Clear();
 
     // Returns a new, empty store.
@@ -152,9 +168,6 @@ public:
     const std::string &RecordDelimiter() const { return recordDelimiter_; }
     int32_t LayoutMode() const { return layoutMode_; }
     bool HasHeaderRow() const { return hasHeaderRow_; }
-    // The raw records of the last file read, after the length test (views into the
-    // file text the store keeps).
-    const std::vector<std::string_view> &RecordLines() const { return recordLines_; }
 
 private:
     // "01".."12" for "Jan".."Dec" (case-sensitive), "" for anything else.
@@ -165,12 +178,13 @@ private:
     void permuteRows(const std::vector<uint32_t> &perm);
     void extractMarked(int16_t sourceField, const std::string &fieldName, char mark, bool hashtags);
 
-    bool saveValidRecords(const std::string &path, const std::string &delimiter) const;
     void initCitationExportFields(int32_t mode);
     bool readFileHeaderLayout(const std::string &filePath);
     void setLayout(std::vector<std::string> names, std::vector<std::pair<std::string, std::string>> tags);
-    void parseTagged(std::string_view record, size_t row);
-    void parseTabbed(std::string_view record, size_t row, std::vector<std::string> &scratch);
+    // Fill row `row` from one record; they write that row's cells only, so records go
+    // to their rows on several threads at once. parseTagged answers its word count.
+    int64_t parseTagged(std::string_view record, size_t row);
+    void parseTabbed(std::string_view record, size_t row, std::vector<std::string_view> &cols, std::string &joined);
     void resizeTable(size_t rows, size_t fields);
 
     int32_t documentCount_ = 0;
@@ -186,8 +200,6 @@ private:
     std::string recordDelimiter_;
     int32_t layoutMode_ = 0;
     bool hasHeaderRow_ = false;
-    std::string fileText_;
-    std::vector<std::string_view> recordLines_;
 
     uint8_t authorField_ = 0;
     uint8_t contentField_ = 0;

@@ -4,6 +4,8 @@
 #include "engine/Numbers.h"
 
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 namespace quillmap {
 
@@ -50,6 +52,52 @@ private:
 };
 
 } // namespace
+
+// Both passes in one sweep each, instead of deleting columns one at a time. The first
+// copies the columns it keeps forward: where the rule deletes a column, the one after it
+// would move into the examined place and be passed over, so it is copied unexamined.
+// The second counts the columns that join column 2 (each join removes one, so the count
+// is known column by column), appends them all at once and moves the rest down once.
+// The result is the rule's, column for column; the work is linear in the row's length.
+// Held against the column-by-column rule on random rows in DocumentSetReadTest.
+size_t RepairTweetColumns(std::vector<std::string_view> &cols, size_t fields, std::string &joined) {
+    static constexpr std::string_view kBlank = " ";
+    const size_t n = cols.size();
+    size_t steps = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i, ++steps) {
+        std::string_view c = cols[i];
+        const size_t lead = c.find_first_not_of(' ');
+        c.remove_prefix(lead == std::string_view::npos ? c.size() : lead);
+        if (c.empty()) c = kBlank;
+        if (static_cast<unsigned char>(c[0]) >= 45) {
+            cols[kept++] = c;
+        } else if (i + 1 < n) {
+            cols[kept++] = cols[++i]; // moves into the deleted column's place, not examined
+            ++steps;
+        }
+    }
+    cols.resize(kept);
+
+    size_t next = 3; // the column that comes into place 3 after the joins so far
+    while (kept - (next - 3) > fields && kept - (next - 3) > 3 && Val(cols[next]) == 0) {
+        ++next;
+        ++steps;
+    }
+    if (next > 3) {
+        size_t length = 0;
+        for (size_t k = 2; k < next; ++k) length += cols[k].size();
+        joined.clear();
+        joined.reserve(length);
+        for (size_t k = 2; k < next; ++k) joined.append(cols[k]);
+        steps += length;
+        cols[2] = joined;
+        const auto rest = std::move(cols.begin() + static_cast<std::ptrdiff_t>(next), cols.end(), cols.begin() + 3);
+        cols.erase(rest, cols.end());
+        steps += kept - next;
+    }
+    return steps;
+}
 
 void DocumentSet::setLayout(std::vector<std::string> names, std::vector<std::pair<std::string, std::string>> tags) {
     if (tags.size() < names.size()) tags.resize(names.size());

@@ -131,6 +131,11 @@ bool ProximityMatrix::LoadMatrix(const std::string &FilePath, int32_t IFormat, i
     const std::vector<std::string_view> first = split(lines[0]);
     const size_t n = first.size() - (first.back().empty() ? 1 : 0);
     if (n < 1 || n > static_cast<size_t>(INT32_MAX)) return false;
+    // A file of n rows of n values holds at least n x n bytes: the first line n bytes (n - 1
+    // tabs and a value, or n tabs), every other row at least n - 1 tabs and each of those
+    // rows a line end before it. A shorter file cannot describe the network its first line
+    // announces, and the n x n table is not sized for it.
+    if (n > text.size() / n) return false;
 
     ProximityMatrix loaded;
     loaded.InitMatrix(static_cast<int32_t>(n), IType);

@@ -29,7 +29,9 @@ public:
 
     // Reads a square tab-separated matrix (IFormat 0); the table ends symmetric with
     // the lower triangle's values. False, with this network unchanged, for another
-    // format, an unreadable file, an empty first line or a row with too few fields.
+    // format, an unreadable file, an empty first line, a row with too few fields, or a
+    // file smaller than n x n bytes for the n nodes its first line gives (too small for
+    // n rows of n values; refused before the table is sized).
     bool LoadMatrix(const std::string &FilePath, int32_t IFormat, int32_t IType);
 
     // Similarities to distances and back: v becomes 1 - v above the diagonal (-1 stays),

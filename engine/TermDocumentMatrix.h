@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,7 +64,9 @@ public:
     void WeightMatrixValues(int32_t scheme);
 
     // Takes the joined expressed fields of the first numDocs rows (once per object).
-    // urlIndex marks the index as a link index and strips the link schemes.
+    // urlIndex marks the index as a link index: every "http://" is removed (a pruning
+    // BuildTDM puts it back in front of the terms) and every "https://" that does not
+    // start a link; a link term keeps its "https://" and is bucketed by what follows it.
     void AssignText(const DocumentSet &iDocuments, int32_t numDocs, bool urlIndex = false);
 
     // Reads the index file of the current version into an index without terms. False,
@@ -79,8 +82,11 @@ public:
     bool Preprocess(bool tokeniseOnly = false, bool keepAbbrevs = false, uint8_t minLen = 3,
                     const std::string &stopFilePath = "", bool porter = false);
     // Collects the vocabulary from the texts (gramLen 0 only) with at most
-    // maxCharSlotSz + 1 terms per bucket; "foo" when no term was collected.
+    // maxCharSlotSz + 1 terms per bucket (every term with kNoSlotLimit); "foo" when no
+    // term was collected.
     void BuildVocab(uint8_t gramLen, int32_t maxCharSlotSz = 999);
+    // BuildVocab's maxCharSlotSz for a vocabulary of every term, in the same order.
+    static constexpr int32_t kNoSlotLimit = std::numeric_limits<int32_t>::max();
     // Counts every term in every document into TDM, then keeps only the terms with
     // minDF <= document frequency <= maxDF (nothing is pruned when none qualifies).
     void BuildTDM(int32_t minDF, int32_t maxDF);

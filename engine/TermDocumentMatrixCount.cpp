@@ -129,8 +129,11 @@ void TermDocumentMatrix::BuildTDM(int32_t minDF, int32_t maxDF) {
     }
     termCount_ = kept;
     TDM.SetRowCount(kept);
+    // Link terms get their scheme back: "http://" in front, unless the link kept its own
+    // "https://".
     if (urlMode_)
-        for (std::string &term : terms_) term.insert(0, "http://");
+        for (std::string &term : terms_)
+            if (!term.starts_with("https://")) term.insert(0, "http://");
     std::vector<std::string>().swap(docTexts_);
     termIndexValid_ = false;
 }

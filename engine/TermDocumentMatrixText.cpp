@@ -17,8 +17,13 @@ constexpr size_t kMaxStopWords = 1000;
 constexpr size_t kMaxTokenLength = 15;
 constexpr int kBuckets = 27;
 
-// Bucket of a term: the first byte minus 96 when that lies in 1..26 (a..z), else 0.
-int bucketOf(std::string_view term) {
+constexpr std::string_view kSecureScheme = "https://";
+
+// Bucket of a term: the first byte minus 96 when that lies in 1..26 (a..z), else 0. A link
+// term of a link index that keeps its "https://" takes the bucket of what follows it, the
+// bucket it has without the scheme.
+int bucketOf(std::string_view term, bool links = false) {
+    if (links && term.starts_with(kSecureScheme)) term.remove_prefix(kSecureScheme.size());
     if (term.empty()) return 0;
     const int b = static_cast<unsigned char>(term[0]) - 96;
     return (b >= 1 && b <= 26) ? b : 0;
@@ -178,6 +183,25 @@ template <class Fn> void forEachToken(std::string_view text, bool splitAtBlanks,
     }
 }
 
+// Every occurrence of "https://" removed, left to right in one pass, except where it starts
+// the text or follows a blank: a link there keeps its scheme.
+void removeInnerSecureSchemes(std::string &text) {
+    size_t pos = text.find(kSecureScheme);
+    if (pos == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    while (pos != std::string::npos) {
+        if (pos != 0 && text[pos - 1] != ' ') {
+            out.append(text, from, pos - from);
+            from = pos + kSecureScheme.size();
+        }
+        pos = text.find(kSecureScheme, pos + kSecureScheme.size());
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
 // Every occurrence of what, left to right without overlaps, removed in one pass.
 void removeAll(std::string &text, std::string_view what) {
     size_t pos = text.find(what);
@@ -224,8 +248,10 @@ void TermDocumentMatrix::AssignText(const DocumentSet &iDocuments, int32_t numDo
             std::string &text = docTexts_[r];
             if (first != std::string::npos) text.assign(joined, first, joined.find_last_not_of(' ') + 1 - first);
             if (links) {
+                // "http://" goes everywhere (pruning puts it back); "https://" stays in front
+                // of a link, so that the link keeps its own scheme.
                 removeAll(text, "http://");
-                removeAll(text, "https://");
+                removeInnerSecureSchemes(text);
             }
         }
     });
@@ -383,7 +409,7 @@ void TermDocumentMatrix::BuildVocab(uint8_t gramLen, int32_t maxCharSlotSz) {
         if (!tokensValid_) tokeniseTexts();
         const size_t n = dictSize();
         for (size_t id = 0; id < n; ++id) {
-            std::vector<int32_t> &bucket = bucketTokens[static_cast<size_t>(bucketOf(dictToken(id)))];
+            std::vector<int32_t> &bucket = bucketTokens[static_cast<size_t>(bucketOf(dictToken(id), urlMode_))];
             if (bucket.size() < slots) bucket.push_back(static_cast<int32_t>(id));
             else ++droppedTermCount_;
             if ((id & 0xFFFF) == 0xFFFF) host_->Yield();
@@ -433,7 +459,7 @@ void TermDocumentMatrix::mapTokensToTerms() {
                                      static_cast<int32_t>(terms_.size())});
         for (int32_t t = lo; t <= hi; ++t) {
             const std::string &term = terms_[static_cast<size_t>(t - 1)];
-            if (bucketOf(term) == b) vocabulary.emplace(term, t);
+            if (bucketOf(term, urlMode_) == b) vocabulary.emplace(term, t);
         }
     }
     for (size_t id = 0; id < tokenTerms_.size(); ++id)

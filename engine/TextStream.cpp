@@ -123,6 +123,18 @@ std::optional<std::array<std::string, 2>> TextStream::IntervalDateTimeBounds(int
     return std::array<std::string, 2>{FormatGeneralDate(*start), FormatGeneralDate(*end)};
 }
 
+long long TextStream::IntervalCountOf(long long firstTime, long long lastTime, long long intervalLength) {
+    if (intervalLength < 1) return 0;
+    return (lastTime - firstTime) / intervalLength + 1;
+}
+
+// (span / length) + 1 <= Max holds exactly when span / length < Max, that is when the
+// length exceeds span / Max.
+long long TextStream::ShortestIntervalLength(long long firstTime, long long lastTime) {
+    const long long span = std::max(0LL, lastTime - firstTime);
+    return span / MaxIntervalCount + 1;
+}
+
 bool TextStream::refuse(const std::string &reason) {
     host().Notify(reason, kBuildTitle);
     return false;
@@ -185,9 +197,12 @@ bool TextStream::BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int
 
     endTime_ = times.back();
     startTime_ = times.front();
-    const long long count = (static_cast<long long>(endTime_) - startTime_) / intervalLength + 1;
-    if (count > std::numeric_limits<int32_t>::max() - 1)
-        return refuse("The interval length is too short for this span");
+    const long long count = IntervalCountOf(startTime_, endTime_, intervalLength);
+    if (count > MaxIntervalCount)
+        return refuse("An interval length of " + FormatInt(intervalLength) + " gives " + FormatInt(count) +
+                      " intervals; at most " + FormatInt(MaxIntervalCount) +
+                      " can be built. Use an interval length of at least " +
+                      FormatInt(ShortestIntervalLength(startTime_, endTime_)));
     resetIntervals(static_cast<int32_t>(count));
     if (count < 2) {
         host().Notify("Only one interval - reduce intervals or increase data period", kBuildTitle);

@@ -104,12 +104,25 @@ public:
     // element 0 and every element of another measure are 0.
     std::vector<float> IntervalBurstScores(int32_t intervalIndex, int32_t measure) const;
 
+    // The most intervals a model may have. The interval similarity NM holds a value for
+    // every pair of intervals that share a term, and the intervals of a tweet corpus nearly
+    // all share one (21,600 one-minute intervals of a million tweets stored 21,600^2 values,
+    // 3.7 GB, and the build peaked at 7.1 GB); the interval map then copies NM densely twice
+    // and lists its pairs. At 10,000 intervals NM stays under 1 GB and the map under 3 GB.
+    static constexpr int32_t MaxIntervalCount = 10000;
+    // The interval count of a span: (last - first) / length, truncated, plus 1; 0 for a
+    // length below 1.
+    static long long IntervalCountOf(long long firstTime, long long lastTime, long long intervalLength);
+    // The shortest interval length that keeps the span within MaxIntervalCount intervals.
+    static long long ShortestIntervalLength(long long firstTime, long long lastTime);
+
     // Builds the intervals and TIFM from the integer time field. An index that covers the
     // first rows only (fewer documents than the corpus has rows) counts the other rows as rows
     // without terms. False, with the reason sent to the corpus's host, when there is no corpus
     // or index, the length is below 1, the corpus is empty, the field does not exist, the
     // index covers no document or more documents than the corpus has rows, a time value is out
-    // of range, the rows are not in time order, or the span holds fewer than two intervals.
+    // of range, the rows are not in time order, the span holds fewer than two intervals or more
+    // than MaxIntervalCount (refused before any interval table is sized).
     bool BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int32_t intervalLength);
     // Share of the interval's rows whose link field is not empty.
     float URLRatio(int32_t interval) const;

@@ -47,7 +47,9 @@ QString WidgetPrompter::OpenFile(const QString &title, const QString &startFolde
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start, filter);
 }
 
-void WidgetPrompter::OpenLink(const QString &url) { QDesktopServices::openUrl(QUrl(url)); }
+// False when Qt finds no program for the link (on Linux: no xdg-open and no known browser).
+// A handler that starts and then fails on its own is not seen here.
+bool WidgetPrompter::OpenLink(const QString &url) { return QDesktopServices::openUrl(QUrl(url)); }
 
 void WidgetPrompter::SetClipboardText(const QString &text) { QApplication::clipboard()->setText(text); }
 

@@ -26,8 +26,9 @@ public:
     // The file-open dialog; returns the chosen path or an empty string when cancelled.
     virtual QString OpenFile(const QString &title, const QString &startFolder, const QString &fileName,
                              const QString &filter) = 0;
-    // Hands a link to the system's default handler, without waiting.
-    virtual void OpenLink(const QString &url) = 0;
+    // Hands a link to the system's default handler, without waiting; false when the system
+    // has no handler for it (nothing was started).
+    virtual bool OpenLink(const QString &url) = 0;
     virtual void SetClipboardText(const QString &text) = 0;
     virtual void SetClipboardImage(const QImage &image) = 0;
 };
@@ -38,7 +39,7 @@ public:
     Answer Message(BoxStyle style, const QString &title, const QString &text) override;
     QString OpenFile(const QString &title, const QString &startFolder, const QString &fileName,
                      const QString &filter) override;
-    void OpenLink(const QString &url) override;
+    bool OpenLink(const QString &url) override;
     void SetClipboardText(const QString &text) override;
     void SetClipboardImage(const QImage &image) override;
 };

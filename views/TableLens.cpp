@@ -210,6 +210,12 @@ void TableLens::bind(std::shared_ptr<const SparseMatrixSingle> table) {
     RenderView();
 }
 
+void TableLens::Refresh() {
+    if (!mDataTable || !TL) return;
+    UpdateLayout();
+    RenderView();
+}
+
 // ---------------------------------------------------------------- layout
 
 void TableLens::UpdateLayout() {
@@ -336,7 +342,6 @@ void TableLens::drawRowHeader(int32_t r, int32_t dataRow, bool marked) {
 void TableLens::drawCells(int32_t shownRows) {
     const uint8_t style = mCellStyle;
     if (style > 4 || shownRows < 1) return;
-    if (style == 0 && mFilterRows) return; // marked-rows mode shows no text cells
     const int32_t cols = static_cast<int32_t>(
         std::clamp<long long>(std::min<long long>(mVisibleColumns, static_cast<long long>(colCount()) - mFirstColumn + 1),
                               0, INT32_MAX));

@@ -27,7 +27,8 @@ class SparseMatrixSingle;
 // Cell style codes: 0 text, 1 tile, 2 line, 3 horizontal bar, 4 vertical bar.
 //
 // The grid is drawn in full into the picture's persistent image after every change; the
-// cell cursor lives on the overlay alone, so moving it repaints two cells.
+// cell cursor lives on the overlay alone, so moving it repaints two cells. In marked-rows
+// mode every style draws the cells of the marked rows, text included.
 //
 // Calling order: InitializeTLCtl, SetNumDataTable, then the window, style and flags, then
 // the names. Both set-up calls may be repeated; InitializeTLCtl replaces, never adds to,
@@ -94,6 +95,10 @@ public:
     // is added to targetForm (hidden). Scroll bars not given keep the previous ones. Always false.
     bool InitializeTLCtl(QWidget *targetForm, PictureBox *targetPictureBox = nullptr,
                          QScrollBar *targetHScroll = nullptr, QScrollBar *targetVScroll = nullptr);
+    // Lays the view out again for its picture's current size and redraws it, as after a
+    // resize of the picture (the cell size, and with it the decimals and the automatic style
+    // change, follow the picture's size). Nothing before a table is bound.
+    void Refresh();
 
     // --- state, read-only ---
     int32_t FirstRow() const { return mFirstRow; }

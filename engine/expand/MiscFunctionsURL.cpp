@@ -115,7 +115,8 @@ std::string elementText(const pugi::xml_document &doc, const char *name) {
 } // namespace
 
 std::string DomainFromURL(const std::string &URL, bool StripFirstLabel) {
-    std::string text = removeAll(removeAll(URL, "http://"), "www.");
+    // Both schemes go, so a secure link is judged by its host like any other.
+    std::string text = removeAll(removeAll(removeAll(URL, "http://"), "https://"), "www.");
     const size_t slash = text.find('/');
     if (slash != std::string::npos) text.resize(slash);
     if (StripFirstLabel) {
@@ -160,10 +161,14 @@ std::array<std::string, 3> ExpandShortURL(const std::string &ShortURL, bool GetT
     std::string reply;
     if (!fetch(address, Service.Timeout, status, reply) || status != 200) return failed;
 
-    // The reply is data: only the text of the three elements is taken from it.
+    return ReadExpansionReply(reply, ShortURL);
+}
+
+// The reply is data: only the text of the three elements is taken from it.
+std::array<std::string, 3> ReadExpansionReply(std::string_view Reply, const std::string &ShortURL) {
     std::array<std::string, 3> result;
     pugi::xml_document doc;
-    if (doc.load_buffer(reply.data(), reply.size(), pugi::parse_default, pugi::encoding_auto)) {
+    if (doc.load_buffer(Reply.data(), Reply.size(), pugi::parse_default, pugi::encoding_auto)) {
         result[0] = elementText(doc, "long-url");
         result[1] = elementText(doc, "title");
         result[2] = elementText(doc, "meta-keywords");

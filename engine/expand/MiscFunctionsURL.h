@@ -19,9 +19,9 @@ struct ExpansionService {
 
 namespace MiscFunctions {
 
-// Every "http://" and then every "www." removed (exact, one pass each), the part before the
-// first "/", and with StripFirstLabel everything up to and including the first "." when the
-// text holds a second ".". A secure-scheme link keeps its scheme: "https://a.b/c" gives "https:".
+// Every "http://", then every "https://", then every "www." removed (exact, one pass each),
+// the part before the first "/", and with StripFirstLabel everything up to and including the
+// first "." when the text holds a second ".". "https://a.b/c" gives "a.b", as "http://a.b/c" does.
 std::string DomainFromURL(const std::string &URL, bool StripFirstLabel);
 
 // True when Host is a host name (letters, digits, "-" and "."), an IPv4 address or a
@@ -39,6 +39,10 @@ bool IsServiceHost(std::string_view Host);
 // several threads at once. Redirects are not followed; only plain HTTP is spoken.
 std::array<std::string, 3> ExpandShortURL(const std::string &ShortURL, bool GetTitle, bool GetKeywords,
                                           const ExpansionService &Service);
+
+// The long link, title and meta keywords of a status-200 reply's body, as ExpandShortURL
+// reads them.
+std::array<std::string, 3> ReadExpansionReply(std::string_view Reply, const std::string &ShortURL);
 
 } // namespace MiscFunctions
 } // namespace quillmap

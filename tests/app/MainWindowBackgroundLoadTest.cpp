@@ -102,11 +102,13 @@ TEST_F(BackgroundLoadTest, TheLoopTurnsWhileALargeFileLoads) {
                                          "new fields...\r\nAll done :)"));
 
     ASSERT_GE(turns.size(), 3u) << "the message loop did not turn while the file loaded";
-    // The status lines in the order of the load's steps: the read, the links, the dates, the
-    // elapsed time with the sort, the hashtags and mentions (the text before the load first).
+    // The status lines in the order of the load's steps: the read, the split, the links, the
+    // dates, the elapsed time with the sort, the hashtags and mentions (the text before the
+    // load first).
     const std::vector<QString> phases = {
         QStringLiteral("Select or type a file path then click the button above to load it"),
-        QStringLiteral("Reading big.txt_..."),
+        QStringLiteral("Reading ") + path + QStringLiteral(" ..."),
+        QStringLiteral("Splitting 60000 records into fields ..."),
         QStringLiteral("Extracting links..."),
         QStringLiteral("Converting Dates to native format...\r\n"),
         QStringLiteral("Converting Dates to native format...\r\nExtracting hashtags and mentions to new fields...\r\n"
@@ -125,8 +127,8 @@ TEST_F(BackgroundLoadTest, TheLoopTurnsWhileALargeFileLoads) {
         ASSERT_LT(at, phases.size()) << "out of order or unknown: " << t.progress.toStdString();
         phase = at;
         if (phase >= 1) sawWork = true;
-        if (phase == 1 || phase == 2) sawRead = true;
-        if (phase <= 2) EXPECT_EQ(t.document, QString()) << "a document shown while the file is read";
+        if (phase >= 1 && phase <= 3) sawRead = true;
+        if (phase <= 3) EXPECT_EQ(t.document, QString()) << "a document shown while the file is read";
     }
     EXPECT_TRUE(sawWork);
     EXPECT_TRUE(sawRead) << "no turn of the loop while the file was read and split";

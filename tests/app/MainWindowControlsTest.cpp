@@ -221,23 +221,44 @@ struct ListRow {
     const char *strip;
     int tab;
     const char *tabCaption;
-    int termWidth; // pixels
     QStringList headers;
+    QStringList widest; // of each statistic column: the widest text its number pattern writes
 };
 
+// The width a list's cell needs for `text`, as a list with the same font measures it.
+int cellNeed(const QTreeWidget *list, const QString &text) {
+    QTreeWidget probe;
+    probe.setFont(list->font());
+    probe.setRootIsDecorated(false);
+    probe.addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
+    return static_cast<const QAbstractItemView &>(probe).sizeHintForColumn(0);
+}
+
 TEST_F(ControlsTest, TermListColumns) {
-    // Term column width in twips / 15, rounded; the others 400 twips = 27 pixels.
+    // Each statistic column holds its header and the widest text of its number pattern; the
+    // term column at least its header.
+    const QStringList corpusWords{"00000", "00000", "000", "000", "000"}, corpus{"00000", "000", "000", "000"};
     const ListRow rows[] = {
-        {"AllWords", "TermLists", 0, " Words", 51, {"Word", "DF", "GI", "FI", "LI", "Dur"}},
-        {"AllTags", "TermLists", 1, "Hashtags", 68, {"Tag", "DF", "FI", "LI", "Dur"}},
-        {"AllLinks", "TermLists", 2, "Links", 133, {"Link", "DF", "FI", "LI", "Dur"}},
-        {"AllMentions", "TermLists", 3, "Mentions", 68, {"Mention", "DF", "FI", "LI", "Dur"}},
-        {"AllUsers", "TermLists", 4, "Users", 68, {"User", "DF", "FI", "LI", "Dur"}},
-        {"IntWords", "IntTermLists", 0, "Words", 68, {"Word", "Z", "LG", "TR", "DF", "Age", "+Sent", "-Sent"}},
-        {"IntTags", "IntTermLists", 1, "Hashtags", 68, {"Tag", "Z", "LG", "TR", "DF", "Age"}},
-        {"IntLinks", "IntTermLists", 2, "Links", 133, {"Link", "DF", "Age"}},
-        {"IntMentions", "IntTermLists", 3, "Mentions", 68, {"Mention", "DF", "Age"}},
-        {"IntUsers", "IntTermLists", 4, "Users", 68, {"User", "DF", "Age"}},
+        {"AllWords", "TermLists", 0, " Words", {"Word", "DF", "GI", "FI", "LI", "Dur"}, corpusWords},
+        {"AllTags", "TermLists", 1, "Hashtags", {"Tag", "DF", "FI", "LI", "Dur"}, corpus},
+        {"AllLinks", "TermLists", 2, "Links", {"Link", "DF", "FI", "LI", "Dur"}, corpus},
+        {"AllMentions", "TermLists", 3, "Mentions", {"Mention", "DF", "FI", "LI", "Dur"}, corpus},
+        {"AllUsers", "TermLists", 4, "Users", {"User", "DF", "FI", "LI", "Dur"}, corpus},
+        {"IntWords",
+         "IntTermLists",
+         0,
+         "Words",
+         {"Word", "Z", "LG", "TR", "DF", "Age", "+Sent", "-Sent"},
+         {"-000.00", "000.00", "000.00", "000", "000", "0.00", "-0.00"}},
+        {"IntTags",
+         "IntTermLists",
+         1,
+         "Hashtags",
+         {"Tag", "Z", "LG", "TR", "DF", "Age"},
+         {"-00.00", "00.00", "00.00", "000", "000"}},
+        {"IntLinks", "IntTermLists", 2, "Links", {"Link", "DF", "Age"}, {"000", "000"}},
+        {"IntMentions", "IntTermLists", 3, "Mentions", {"Mention", "DF", "Age"}, {"000", "000"}},
+        {"IntUsers", "IntTermLists", 4, "Users", {"User", "DF", "Age"}, {"000", "000"}},
     };
     for (const ListRow &r : rows) {
         SCOPED_TRACE(r.list);
@@ -249,9 +270,11 @@ TEST_F(ControlsTest, TermListColumns) {
         EXPECT_EQ(strip->tabText(r.tab).toStdString(), r.tabCaption);
         EXPECT_TRUE(strip->widget(r.tab)->isAncestorOf(list));
         ASSERT_EQ(list->columnCount(), r.headers.size());
+        ASSERT_EQ(r.widest.size() + 1, r.headers.size());
         for (int i = 0; i < r.headers.size(); ++i) {
             EXPECT_EQ(list->headerItem()->text(i), r.headers[i]) << i;
-            EXPECT_EQ(list->columnWidth(i), i == 0 ? r.termWidth : 27) << i;
+            EXPECT_GE(list->columnWidth(i), list->header()->sectionSizeHint(i)) << i;
+            if (i > 0) EXPECT_GE(list->columnWidth(i), cellNeed(list, r.widest[i - 1])) << i;
             EXPECT_EQ(Qt::Alignment(list->headerItem()->textAlignment(i)) & Qt::AlignHorizontal_Mask,
                       i == 0 ? Qt::AlignLeft : Qt::AlignRight)
                 << i;

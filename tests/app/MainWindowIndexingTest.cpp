@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace quillmap::testing {
@@ -253,36 +254,78 @@ TEST_F(IndexingTest, WordIndexOptionsComeFromTheBoxes) {
     }
 }
 
-// The terms the per-letter cap left out are counted in the log; a second run's table lens
-// alone follows the scroll bars.
-TEST_F(IndexingTest, LogCountsTheTermsThePerLetterCapLeftOut) {
+// Every index keeps every term, however many share an initial: 1,003 words beginning with
+// "w", 1,350 links that all begin "t.co/" (with either scheme) and 1,300 users beginning
+// with a capital. Each index lists its terms in the order of first appearance, its first
+// 1,000 of an initial as the per-letter limit of 1,000 gave them; the log leaves nothing
+// out. A second run's table lens alone follows the scroll bars.
+TEST_F(IndexingTest, EveryIndexKeepsEveryTermWhateverItsInitial) {
     QByteArray bytes = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
-    // 1,003 different words of four letters beginning with "w", spread over 59 tweets, and
-    // "tail" in every tweet.
     auto word = [](int k) {
         QByteArray w = "w";
         for (int d = 676; d >= 1; d /= 26) w += static_cast<char>('a' + k / d % 26);
         return w;
     };
-    for (int t = 0; t < 59; ++t) {
-        bytes += "x\tuser\t";
+    Terms links, users;
+    for (int t = 0; t < 1300; ++t) {
+        const QByteArray user = "User" + QByteArray::number(10000 + t);
+        users.push_back(user.toStdString());
+        bytes += "x\t" + user + "\t";
         for (int k = 0; k < 17 && t * 17 + k < 1003; ++k) bytes += word(t * 17 + k) + " ";
-        bytes += "tail\t1\t0\t1\n";
+        const QByteArray link = (t % 2 ? "https://t.co/" : "http://t.co/") + QByteArray::number(t, 36);
+        links.push_back(link.toStdString());
+        bytes += link + " tail\t1\t0\t1\n";
+    }
+    // Fifty links more, each a second time in a later tweet.
+    for (int t = 0; t < 50; ++t) {
+        const QByteArray link = "https://t.co/again" + QByteArray::number(t);
+        links.push_back(link.toStdString());
+        bytes += "x\tUser10000\t" + link + " tail\t1\t0\t1\n";
+        bytes += "x\tUser10001\t" + link + " tail\t1\t0\t1\n";
     }
     const QString path = Dir("lists") + QStringLiteral("/many.txt");
     WriteFile(path, bytes);
     ExpectNoDateNote();
     MainWindow &w = Load(path);
     Find<QLineEdit>("DF(0)")->setText(QStringLiteral("0"));
+    Find<QLineEdit>("SecDF")->setText(QStringLiteral("1"));
     Index();
     prompter_.ExpectAllShown();
-    EXPECT_EQ(w.Session().TDM->DroppedTermCount(), 3); // the last three "w" words: that letter holds 1,000 already
+
+    ASSERT_EQ(links.size(), 1350u);
+    EXPECT_EQ(termsOf(*w.Session().Links), links);
+    EXPECT_EQ(termsOf(*w.Session().Users), users);
+    // "tail", in every tweet, lies above the word index's "Max DF (%)" bound.
+    const Terms words = termsOf(*w.Session().TDM);
+    ASSERT_EQ(words.size(), 1003u);
+    EXPECT_EQ(words.front(), "waaa");
+    EXPECT_EQ(words.back(), "wbmo");
+    for (const TermDocumentMatrix *index : {w.Session().TDM.get(), w.Session().Links.get(), w.Session().Users.get()})
+        EXPECT_EQ(index->DroppedTermCount(), 0);
+
+    // The same links and users under the limit of 1,000 terms per initial: the first 1,000
+    // of the bucket are the window's first 1,000.
+    for (const auto &[field, url, kept] : {std::tuple{w.Session().Corpus->URLField(), true, termsOf(*w.Session().Links)},
+                                           std::tuple{w.Session().Corpus->AuthorField(), false, termsOf(*w.Session().Users)}}) {
+        SCOPED_TRACE(url ? "links" : "users");
+        TermDocumentMatrix limited;
+        w.Session().Corpus->FieldExpressed(field, true);
+        limited.AssignText(*w.Session().Corpus, w.Session().Corpus->DocumentCount(), url);
+        w.Session().Corpus->FieldExpressed(field, false);
+        limited.Preprocess(true, false, 3, "", false);
+        limited.BuildVocab(0, 999);
+        limited.BuildTDM(1, w.Session().Corpus->DocumentCount());
+        ASSERT_EQ(limited.TermCount(), 1000);
+        EXPECT_GT(limited.DroppedTermCount(), 0);
+        EXPECT_EQ(termsOf(limited), Terms(kept.begin(), kept.begin() + 1000));
+    }
+
     const QStringList lines = Log().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4);
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Building vocabulary...1001 index terms retained")))
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Building vocabulary...1004 index terms retained")))
         << lines[2].toStdString();
-    EXPECT_EQ(lines[3], QStringLiteral("3 further terms left out: at most 1000 terms are kept per initial letter"));
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Counting Term-Doc occurrences..."))) << lines[4].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Counting Term-Doc occurrences..."))) << lines[3].toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("left out")));
 
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
@@ -359,8 +402,9 @@ TEST_F(IndexingTest, TweetListColumnsFollowTheLayout) {
             const bool right = list->headerItem()->textAlignment(i) & Qt::AlignRight;
             EXPECT_EQ(right, c.right[static_cast<size_t>(i)]) << i;
         }
-        EXPECT_EQ(list->columnWidth(3), 133); // 2000 twips
-        EXPECT_EQ(list->columnWidth(0), 34);  // 512 twips
+        QApplication::processEvents(); // the columns are fitted to their headers at the next turn
+        const int last = c.headers.size() > 9 ? list->columnCount() - 1 : list->columnCount();
+        for (int i = 0; i < last; ++i) EXPECT_GE(list->columnWidth(i), list->header()->sectionSizeHint(i)) << i;
         if (c.headers.size() > 9) {
             EXPECT_LE(list->columnWidth(list->columnCount() - 1), 1); // CorpIdx, hidden
         }

@@ -185,13 +185,13 @@ TEST_F(LoadingTest, LoadsEachTweetLayoutWithItsRolesDerivedFieldsAndTimeOrder) {
          {2, 1, 0, 16, 12, 17, 18, 11, 13, 14},
          {{0, {"01/05/11 08:59:59", "01/05/11 09:00:00", "01/05/11 10:30:00", "02/05/11 00:00:00"}},
           {1, {"bob", "dan", "ann", "cat"}},
-          {2, {"RT [@] first [#] ", "[#] [#] [#] [@] [@]", "Hello [#] see  [@]", "no tags here "}},
+          {2, {"RT [@]: first [#] ", "[#] [#] [#] [@] [@]", "Hello [#] see  [@]", "no tags here "}},
           {12, {"", "", " http://t.co/abcdef", " http://x.co/lnk"}},
           {15, {"-1", "0", "1", "2"}},
           {16, {"0", "1", "2", "16"}},
           {17, {" news", " a b", " World", ""}},
-          {18, {" ann:", " dan", " bob", ""}}},
-         "2", "Tweet: RT [@] first [#] \n"},
+          {18, {" ann", " dan", " bob", ""}}},
+         "2", "Tweet: RT [@]: first [#] \n"},
         {"layout 9: Radian6 export, 23 named columns, its own dates and elapsed times", "layout9.txt", true, false,
          false, 9, layout9Names(),
          {3, 2, 6, 18, 19, 23, 24, 0, 20, 21},
@@ -281,7 +281,15 @@ TEST_F(LoadingTest, ColumnsOfTheFirstLineChooseTheLayout) {
     const QByteArray second = "x\tbob\tanother tweet text long enough";
     const QByteArray seven = "x\tann\tfirst half\tsecond half\t0.5\t0\t1\n" + second + "\t1\t0\t1\t0\n";
     const QByteArray eight = "x\tann\ta tweet that is long enough\t1\t2\t3\t4\t5\n" + second + "\t1\t2\t3\t4\t5\n";
-    const QByteArray longLine = "x\tann\t" + QByteArray(1100, 'a') + "\t1\t2\t3\t4\t5\t6\t7\n" + second + "\t1\t0\t1\n";
+    // 340 CJK characters (1,020 bytes) in the tweet, so the tabs after it
+    // lie beyond the first 1,024 bytes.
+    QByteArray cjk;
+    for (int k = 0; k < 340; ++k) cjk += "\xE6\xBC\xA2";
+    const QByteArray sixteen = "x\tann\t" + cjk + "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\n" + second + "\t1\t0\t1\n";
+    const QByteArray longSixteen =
+        "x\tann\t" + QByteArray(70000, 'a') + "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\n" + second + "\t1\t0\t1\n";
+    const QByteArray sevenThenSixteen =
+        "x\tann\ta first tweet long enough to stay\t1\t0\t1\t0\n" + second + "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\n";
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -289,7 +297,9 @@ TEST_F(LoadingTest, ColumnsOfTheFirstLineChooseTheLayout) {
     } cases[] = {
         {"exactly seven columns", seven, 7},
         {"eight columns", eight, 8},
-        {"tabs beyond the first 1,024 characters do not count", longLine, 7},
+        {"a 16-column first line whose tweet is 340 CJK characters", sixteen, 8},
+        {"a 16-column first line longer than a read block (64 KiB)", longSixteen, 8},
+        {"seven columns, then a line of sixteen", sevenThenSixteen, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,9 +342,8 @@ TEST_F(LoadingTest, AnsweringYesToTheShortLinkQuestionLoadsTheLinksAsTheyAre) {
     EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [tweets.txt, 4 tweets loaded]")));
 }
 
-// A date that cannot be read, or one before 2011: no sort, no elapsed-time role (also none
-// left from the earlier load) and no list entry for that field; the list still ticks the
-// fields it names.
+// A date that cannot be read: no sort, no elapsed-time role (also none left from the
+// earlier load) and no list entry for that field; the list still ticks the fields it names.
 TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
     const struct {
         const char *name;
@@ -345,7 +354,6 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
          "1 of the 4 tweets has a date that cannot be read (the first is tweet 3, dated \"02//11 00:00:00\", which "
          "reads \"no tags here \"). No elapsed time was derived, so the tweets keep the file's order and cannot be "
          "split into time intervals."},
-        {"date before 2011", "Fri Dec 31 23:00:00 +0000 2010", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

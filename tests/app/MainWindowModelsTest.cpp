@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -217,8 +218,8 @@ TEST_F(ModelsTest, BuildIsRefusedWithoutUsableElapsedTimes) {
     ASSERT_EQ(W().Session().Corpus->ElapsedTimeField(), 0);
     Index();
     prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"),
-                      QStringLiteral("No elapsed time could be derived for this corpus (a date could not be read or "
-                                     "lies before 01 Jan 2011), so it cannot be split into time intervals.")});
+                      QStringLiteral("No elapsed time could be derived for this corpus (a date could not be read), "
+                                     "so it cannot be split into time intervals.")});
     Build(QStringLiteral("1"));
     prompter_.ExpectAllShown();
     EXPECT_FALSE(W().Session().TS);
@@ -475,9 +476,67 @@ TEST_F(ModelsTest, ABuildFreesThePreviousModelsAndTheIndexesOnlyTheyHeld) {
     EXPECT_EQ(W().Session().TAGTS->TDM, W().Session().Tags);
 }
 
-// The event file: date, Tab, description; a line without a Tab or with a date that is not
-// in the converted or general form is skipped; events attach to the word model's intervals
-// at the next build, two to one interval alike, those outside the intervals nowhere.
+// A layout-7 export, newest first: one tweet at `lastDate` (year first), then ten tweets
+// `stepHours` apart back to 2015-03-01 10:00.
+QByteArray layout7WithOneLate(int stepHours, const char *lastDate) {
+    QByteArray text = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
+    auto row = [&](const std::string &date, int k) {
+        text += QByteArray::fromStdString(date) + "\tuser" + QByteArray::number(k % 3) +
+                "\tcoffee and the evening news #tag" + QByteArray::number(k % 2) + " http://example.com/" +
+                QByteArray::number(k) + "\t2\t-1\t1\n";
+    };
+    row(lastDate, 10);
+    for (int k = 9; k >= 0; --k) {
+        char date[32];
+        const int hours = k * stepHours;
+        std::snprintf(date, sizeof date, "2015-03-%02d %02d:00:00", 1 + (10 + hours) / 24, (10 + hours) % 24);
+        row(date, k);
+    }
+    return text;
+}
+
+// One tweet far from the others asks for more intervals than a model may hold: the build is
+// refused before any model is made, naming the count and the shortest length that fits.
+TEST_F(ModelsTest, TooManyIntervalsAreRefusedBeforeAnyModelIsMade) {
+    const struct {
+        const char *name;
+        int unitEntry; // of "Derive elapsed time field in"
+        int stepHours;
+        const char *lastDate;
+        const char *length;
+        QString text;
+    } cases[] = {
+        {"one tweet in 9999 at 24 hours", 2, 24, "9999-06-15 12:00:00", "24",
+         "An interval length of 24 would split this corpus into 2,916,203 intervals, more than the 10,000 whose "
+         "tables fit in memory. Please choose a longer interval: at least 6,999."},
+        {"one tweet in 9999 at 1 hour", 2, 24, "9999-06-15 12:00:00", "1",
+         "An interval length of 1 would split this corpus into 69,988,851 intervals, more than the 10,000 whose "
+         "tables fit in memory. Please choose a longer interval: at least 6,999."},
+        {"one tweet in 2029 in seconds", 0, 1, "2029-07-01 08:30:15", "1",
+         "An interval length of 1 would split this corpus into 452,385,016 intervals, more than the 10,000 whose "
+         "tables fit in memory. Please choose a longer interval: at least 45,239."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *units = Find<QComboBox>("ETI_Combo");
+        units->setCurrentIndex(c.unitEntry);
+        emit units->activated(c.unitEntry);
+        Load(Put(QStringLiteral("late.txt"), layout7WithOneLate(c.stepHours, c.lastDate)), false);
+        Index();
+        prompter_.ExpectAllShown();
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Reset Interval Length"), c.text});
+        Build(QString::fromLatin1(c.length));
+        prompter_.ExpectAllShown();
+        for (const TextStream *m : Models()) EXPECT_EQ(m, nullptr);
+        EXPECT_FALSE(W().intervalMapPending());
+        EXPECT_TRUE(Find("TLE_Frame")->isEnabled());
+    }
+}
+
+// The event file: date, Tab, description; every line with a Tab is listed, a line without
+// one is no event; dates the date reader cannot read are placed in no interval, and one
+// message after the read names those lines. Events attach to the word model's intervals at
+// the next build, two to one interval alike, those outside the intervals nowhere.
 TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
     const QString road = PutRoad();
     Load(road, false);
@@ -500,17 +559,22 @@ TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
     EXPECT_TRUE(W().timelineEvents().empty());
     EXPECT_TRUE(Find("GetTL")->isEnabled());
 
-    const QString events = fixture("events.txt");
+    const QString events = fixture("events_mixed.txt");
     prompter_.ExpectOpenFile({start, missing, events});
+    prompter_.Expect({BoxStyle::Ok, QStringLiteral("Quillmap"),
+                      QStringLiteral("Some lines of the event file could not be used as events.\n\n"
+                                     "2 events have dates that cannot be read; they are listed but placed in no "
+                                     "interval: line 5 (\"\"), line 7 (\"31/04/2011 10:00\").\n\n"
+                                     "1 line has no Tab between a date and a description, so no event was read "
+                                     "from it: line 2.")});
     QTest::mouseClick(Find<QPushButton>("GetTL"), Qt::LeftButton);
     prompter_.ExpectAllShown();
     EXPECT_FALSE(Find("GetTL")->isEnabled());
 
-    const std::vector<std::pair<std::string, std::string>> want = {{"01/05/11 02:00:00", "Opening"},
-                                                                   {"01/05/2011 04:30:00", "Second"},
-                                                                   {"02/05/2011", "Midnight"},
-                                                                   {"10/05/2011 10:00:00", "Later"},
-                                                                   {"30/04/2011 23:00", "Before"}};
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"01/05/11 02:00:00", "Opening"},    {"01/05/2011 04:30:00", "Second"},   {"", "No date"},
+        {"2011-05-01 03:00", "Year first"}, {"31/04/2011 10:00", "No such day"}, {"02/05/2011", "Midnight"},
+        {"10/05/2011 10:00:00", "Later"},    {"30/04/2011 23:00", "Before"}};
     ASSERT_EQ(W().timelineEvents().size(), want.size());
     for (size_t k = 0; k < want.size(); ++k) {
         EXPECT_EQ(W().timelineEvents()[k].DateTime, want[k].first);
@@ -519,7 +583,8 @@ TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
     auto *list = Find<QComboBox>("EventList");
     QStringList items;
     for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    EXPECT_EQ(items, QStringList({"01/05/11 02:00:00-Opening-extra word", "01/05/2011 04:30:00-Second",
+    EXPECT_EQ(items, QStringList({"01/05/11 02:00:00-Opening-extra word", "01/05/2011 04:30:00-Second", "-No date",
+                                  "2011-05-01 03:00-Year first", "31/04/2011 10:00-No such day",
                                   "02/05/2011-Midnight", "10/05/2011 10:00:00-Later", "30/04/2011 23:00-Before"}));
 
     // Read after a build: nothing attached until the next one.
@@ -528,7 +593,7 @@ TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
     prompter_.ExpectAllShown();
     const TextStream &ts = *W().Session().TS;
     for (int32_t i = 1; i <= ts.IntervalCount(); ++i) {
-        const std::string wantText = i == 1 ? "|Opening|Second" : i == 5 ? "|Midnight" : "";
+        const std::string wantText = i == 1 ? "|Opening|Second|Year first" : i == 5 ? "|Midnight" : "";
         EXPECT_EQ(ts.Events(i), wantText) << "interval " << i;
     }
     for (const TextStream *m : {W().Session().LINKTS.get(), W().Session().TAGTS.get(), W().Session().MENTS.get(), W().Session().USETS.get()})
@@ -539,6 +604,36 @@ TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
     EXPECT_TRUE(W().timelineEvents().empty());
     EXPECT_EQ(list->count(), 0);
     EXPECT_TRUE(Find("GetTL")->isEnabled());
+}
+
+// An event file of more lines than events are read: the first 32,767 events are listed,
+// the message says how many further ones were left out and names the first ten unreadable
+// dates with the count of the rest.
+TEST_F(ModelsTest, EventsBeyondTheMostAreLeftOutWithTheirCount) {
+    const QString road = PutRoad();
+    Load(road, false);
+    QByteArray text;
+    for (int k = 1; k <= 32767 + 40; ++k) {
+        const bool unreadable = k % 1000 == 0;
+        text += (unreadable ? QByteArray("day ") + QByteArray::number(k) : QByteArray("01/05/2011 04:30:00")) +
+                "\tevent " + QByteArray::number(k) + "\r\n";
+    }
+    const QString path = Put(QStringLiteral("many.txt"), text);
+    prompter_.ExpectOpenFile({Dir("cwd"), road, path});
+    prompter_.Expect(
+        {BoxStyle::Ok, QStringLiteral("Quillmap"),
+         QStringLiteral("Some lines of the event file could not be used as events.\n\n"
+                        "32 events have dates that cannot be read; they are listed but placed in no interval: "
+                        "line 1,000 (\"day 1000\"), line 2,000 (\"day 2000\"), line 3,000 (\"day 3000\"), line "
+                        "4,000 (\"day 4000\"), line 5,000 (\"day 5000\"), line 6,000 (\"day 6000\"), line 7,000 "
+                        "(\"day 7000\"), line 8,000 (\"day 8000\"), line 9,000 (\"day 9000\"), line 10,000 "
+                        "(\"day 10000\") and 22 more.\n\n"
+                        "40 further events were left out: at most 32,767 events are read from an event file.")});
+    QTest::mouseClick(Find<QPushButton>("GetTL"), Qt::LeftButton);
+    prompter_.ExpectAllShown();
+    ASSERT_EQ(W().timelineEvents().size(), 32767u);
+    EXPECT_EQ(W().timelineEvents().back().Description, "event 32767");
+    EXPECT_EQ(Find<QComboBox>("EventList")->count(), 32767);
 }
 
 } // namespace

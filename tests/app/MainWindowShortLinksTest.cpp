@@ -237,6 +237,93 @@ TEST_F(ShortLinksTest, CorpusWithoutLinks) {
     EXPECT_EQ(SavedLinks(path + "_"), Column(10, ""));
 }
 
+// Secure links: each is asked for with its own scheme and replaced by its answer; the "_"
+// copy keeps every link of each tweet (a tweet with two https links keeps both, each
+// resolved one long), and loading the copy gives the corpus the first load gave.
+TEST_F(ShortLinksTest, SecureLinksAreResolvedAndTheCopyKeepsEveryLink) {
+    const std::map<std::string, Reply> replies = {
+        {"/v2/expand?url=https%3A%2F%2Ft.co%2Fone", {200, LoopbackHttpServer::ExpansionXml("https://example.org/one")}},
+        {"/v2/expand?url=https%3A%2F%2Ft.co%2Ftwo", {200, LoopbackHttpServer::ExpansionXml("https://example.org/two")}},
+    };
+    LoopbackHttpServer service([&](const std::string &target) {
+        const auto found = replies.find(target);
+        if (found != replies.end()) return found->second;
+        ADD_FAILURE() << "unexpected request " << target;
+        return Reply{500, ""};
+    });
+    ASSERT_TRUE(service.Listening());
+    SetHostVariable(service.Host());
+    MainWindow &w = StartWindow();
+
+    // Newest first; the link column of the file is empty, the links are in the texts.
+    const std::vector<std::pair<std::string, std::string>> tweets = {
+        {"Tue May 03 10:00:00 +0000 2011\tann", "two links https://t.co/one and https://t.co/two here"},
+        {"Mon May 02 10:00:00 +0000 2011\tbob", "https://t.co/two first"},
+        {"Sun May 01 10:00:00 +0000 2011\tcat", "a long one https://www.example.com/page and https://t.co/one"},
+    };
+    auto line = [](const std::string &head, const std::string &text, const std::string &link, const char *end) {
+        return head + "\t" + text + "\t1001\tReal\t1\t2\t0\t\t\t5\t0\t" + link + "\t2\t-1\t1" + end;
+    };
+    QByteArray file;
+    for (const auto &[head, text] : tweets) file += QByteArray::fromStdString(line(head, text, "", "\n"));
+    const QString path = Dir("lists") + QStringLiteral("/secure.txt");
+    WriteFile(path, file);
+    ExpectQuestion(path, Answer::Yes);
+    Load(path);
+    prompter_.ExpectAllShown();
+
+    EXPECT_EQ(Sorted(service.RequestLines()),
+              (std::vector<std::string>{"GET /v2/expand?url=https%3A%2F%2Ft.co%2Fone HTTP/1.1",
+                                        "GET /v2/expand?url=https%3A%2F%2Ft.co%2Ftwo HTTP/1.1"}));
+    const Column links = {" https://www.example.com/page", " https://example.org/two", " https://example.org/one"};
+    EXPECT_EQ(Links(), links); // in time order
+    Column texts;
+    for (int32_t d = 0; d < w.Session().Corpus->DocumentCount(); ++d) texts.push_back(w.Session().Corpus->Text(d, w.Session().Corpus->ContentField()));
+    EXPECT_EQ(texts, (Column{"a long one  and ", " first", "two links  and  here"}));
+
+    const std::string copy =
+        line("Tue May 03 10:00:00 +0000 2011\tann", "two links https://example.org/one and https://example.org/two here",
+             " https://example.org/one", "\r\n") +
+        line("Mon May 02 10:00:00 +0000 2011\tbob", "https://example.org/two first", " https://example.org/two", "\r\n") +
+        line("Sun May 01 10:00:00 +0000 2011\tcat", "a long one https://www.example.com/page and https://example.org/one",
+             " https://www.example.com/page", "\r\n");
+    EXPECT_EQ(ReadFile(path + "_").toStdString(), copy);
+
+    Load(path + "_"); // no question, no request
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(service.RequestLines().size(), 2u);
+    EXPECT_EQ(Links(), links);
+    Column reloaded;
+    for (int32_t d = 0; d < w.Session().Corpus->DocumentCount(); ++d)
+        reloaded.push_back(w.Session().Corpus->Text(d, w.Session().Corpus->ContentField()));
+    EXPECT_EQ(reloaded, texts);
+}
+
+// A file changed on disk while its links are resolved no longer gives the tweet texts of the
+// corpus: no copy is written, the user is told why, and the load goes on.
+TEST_F(ShortLinksTest, AFileChangedDuringTheResolutionGetsNoCopy) {
+    const QString path = Dir("lists") + QStringLiteral("/changing.txt");
+    LoopbackHttpServer service([&](const std::string &) {
+        QByteArray changed = ReadFile(fixture("shortlinks8.txt"));
+        changed.replace("\tann\t", "\tanne\t");
+        WriteFile(path, changed);
+        return Reply{200, LoopbackHttpServer::ExpansionXml("http://example.org/page")};
+    });
+    ASSERT_TRUE(service.Listening());
+    SetHostVariable(service.Host());
+    StartWindow();
+    WriteFile(path, ReadFile(fixture("shortlinks8.txt")));
+    ExpectQuestion(path, Answer::Yes);
+    prompter_.Expect({BoxStyle::OkCritical, kTitle,
+                      "The corpus with its resolved links could not be saved to " + path +
+                          "_: the file no longer reads as it was loaded. The load goes on with the resolved links."});
+    Load(path);
+    prompter_.ExpectAllShown();
+    EXPECT_FALSE(QFileInfo::exists(path + "_"));
+    EXPECT_EQ(Links().size(), 10u);
+    EXPECT_TRUE(Progress().endsWith(QStringLiteral("All done :)")));
+}
+
 // The host comes from QUILLMAP_EXPANSION_HOST, else from the first line of
 // <configuration folder>/quillmap/expansion-host; a host that is not one is refused with a
 // message naming where it was set, and the links stay as they are without a copy.

@@ -1,5 +1,6 @@
 // Start-up of the main window: paths file, Graphviz and stop-list defaults, warnings,
 // caption, command line, "Save", "Show Advanced Options" and closing.
+#include "engine/TermDocumentMatrix.h"
 #include "tests/app/MainWindowTestSupport.h"
 
 #include <QComboBox>
@@ -10,6 +11,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 namespace quillmap::testing {
 namespace {
@@ -95,6 +102,48 @@ TEST_F(StartupTest, PathsFileAndDefaults) {
         EXPECT_EQ(Find<QComboBox>("ETI_Combo")->currentText(), QStringLiteral("Hours"));
         EXPECT_EQ(window_->startDirectory(), Dir("cwd"));
     }
+}
+
+// Saved paths whose names on disk are Latin-1 bytes (not UTF-8): the boxes show them
+// decoded, the start-up finds both, indexing reads that stop list, and "Save" writes the
+// same bytes back.
+TEST_F(StartupTest, SavedPathsThatAreNotUtf8AreUsedByTheirBytes) {
+    const std::string folder = Dir("lists").toStdString();
+    const std::string stop = folder + "/stop-caf\xE9.txt";
+    const std::string graphViz = folder + "/graphviz-\xE9t\xE9";
+    // The sandbox's own clean-up cannot name these files: remove them by their bytes.
+    struct Remove {
+        std::string stop, graphViz;
+        ~Remove() {
+            ::unlink(stop.c_str());
+            ::unlink((graphViz + "/sfdp").c_str());
+            ::rmdir(graphViz.c_str());
+        }
+    } remove{stop, graphViz};
+    ASSERT_TRUE(std::ofstream(stop, std::ios::binary) << "apple\n");
+    ASSERT_EQ(::mkdir(graphViz.c_str(), 0755), 0);
+    const std::string sfdp = graphViz + "/sfdp";
+    ASSERT_TRUE(std::ofstream(sfdp, std::ios::binary) << "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(sfdp.c_str(), 0755), 0);
+    const QByteArray saved = QByteArray::fromStdString(stop + "\r\n" + graphViz + "\r\n");
+    WriteFile(SavedPathsFile(), saved);
+
+    MainWindow &w = StartWindow(); // no warning: both are found by their bytes
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(Text("StopPath"), Dir("lists") + QString::fromUtf8("/stop-caf\xC3\xA9.txt"));
+    EXPECT_EQ(Text("GraphVisPath"), Dir("lists") + QString::fromUtf8("/graphviz-\xC3\xA9t\xC3\xA9"));
+
+    Find<QLineEdit>("CorpusFilePath")->setText(QStringLiteral(QUILLMAP_FIXTURES "/window/index7.txt"));
+    QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+    ASSERT_EQ(w.Session().Corpus->DocumentCount(), 6);
+    QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
+    ASSERT_TRUE(w.Session().TDM);
+    EXPECT_EQ(w.Session().TDM->TermIndex("apple"), -1); // stop-listed
+    EXPECT_GT(w.Session().TDM->TermIndex("cherry"), 0);
+
+    WriteFile(SavedPathsFile(), "");
+    QTest::mouseClick(Find<QPushButton>("SavePaths"), Qt::LeftButton);
+    EXPECT_EQ(ReadFile(SavedPathsFile()), saved);
 }
 
 TEST_F(StartupTest, CaptionTabsAndSize) {

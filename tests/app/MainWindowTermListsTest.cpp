@@ -486,6 +486,12 @@ TEST_F(TermListsTest, LinkDoubleClickOpensTheLink) {
         prompter_.ExpectAllShown();
     }
 
+    // A system without a program for web links: the user is told, the link named.
+    prompter_.ExpectLink(QStringLiteral("http://ex.com/a"), false);
+    prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), NoBrowserMessage("http://ex.com/a")});
+    DoubleClickRow(List("AllLinks"), "http://ex.com/a");
+    prompter_.ExpectAllShown();
+
     // No selected row: nothing to open.
     links->clearSelection();
     emit links->itemDoubleClicked(links->topLevelItem(0), 0);

@@ -49,7 +49,11 @@ using Texts = std::vector<std::string>;
 class LinkPrompter : public ScriptedPrompter {
 public:
     QStringList links;
-    void OpenLink(const QString &url) override { links << url; }
+    bool opens = true; // false: the system has no program for links
+    bool OpenLink(const QString &url) override {
+        links << url;
+        return opens;
+    }
 };
 
 std::string twoDigits(int n) {
@@ -629,6 +633,17 @@ TEST_F(TweetListTest, FollowUrlOpensTheSelectedRowsWebLink) {
         follow->trigger();
         EXPECT_EQ(links_.links, c.opened ? QStringList{QString::fromLatin1(c.opened)} : QStringList{});
     }
+
+    // Nothing on the system opens links: a message names the link instead of silence.
+    links_.links.clear();
+    links_.opens = false;
+    W().Session().Corpus->Text(1, W().Session().Corpus->URLField(), "https://ex.com/b?q=1");
+    Access::ShowIntervalTweets(W());
+    SelectRow(1);
+    links_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), NoBrowserMessage("https://ex.com/b?q=1")});
+    follow->trigger();
+    EXPECT_EQ(links_.links, QStringList{QStringLiteral("https://ex.com/b?q=1")});
+    links_.ExpectAllShown();
 }
 
 } // namespace

@@ -9,8 +9,16 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 namespace quillmap::testing {
+
+// The message shown when the system has no program to open a web link.
+inline QString NoBrowserMessage(const char *link) {
+    return QStringLiteral("The link could not be opened: this system has no web browser or other program set up "
+                          "to open it.\n\n") +
+           QLatin1String(link);
+}
 
 class ScriptedPrompter : public Prompter {
 public:
@@ -31,8 +39,9 @@ public:
     ~ScriptedPrompter() override { ExpectAllShown(); }
 
     void Expect(Box box) { expected_.push_back(std::move(box)); }
-    // A link handed to the system's handler, and a text put on the clipboard, in order.
-    void ExpectLink(QString url) { links_.push_back(std::move(url)); }
+    // A link handed to the system's handler (answered as opened, or as a system that has no
+    // handler for it), and a text put on the clipboard, in order.
+    void ExpectLink(QString url, bool opens = true) { links_.push_back({std::move(url), opens}); }
     void ExpectClipboardText(QString text) { clipboardTexts_.push_back(std::move(text)); }
     void ExpectOpenFile(FileDialog dialog) { dialogs_.push_back(std::move(dialog)); }
     void ExpectAllShown() {
@@ -41,7 +50,7 @@ public:
         for (const FileDialog &d : dialogs_)
             ADD_FAILURE() << "expected file-open dialog never shown, answer " << d.answer.toStdString();
         dialogs_.clear();
-        for (const QString &l : links_) ADD_FAILURE() << "expected link never opened: " << l.toStdString();
+        for (const auto &l : links_) ADD_FAILURE() << "expected link never opened: " << l.first.toStdString();
         links_.clear();
         for (const QString &t : clipboardTexts_)
             ADD_FAILURE() << "expected clipboard text never put: " << t.toStdString();
@@ -78,13 +87,15 @@ public:
         EXPECT_EQ(fileName.toStdString(), d.fileName.toStdString());
         return d.answer;
     }
-    void OpenLink(const QString &url) override {
+    bool OpenLink(const QString &url) override {
         if (links_.empty()) {
             ADD_FAILURE() << "unexpected link: " << url.toStdString();
-            return;
+            return false;
         }
-        EXPECT_EQ(url.toStdString(), links_.front().toStdString());
+        EXPECT_EQ(url.toStdString(), links_.front().first.toStdString());
+        const bool opens = links_.front().second;
         links_.pop_front();
+        return opens;
     }
     void SetClipboardText(const QString &text) override {
         if (clipboardTexts_.empty()) {
@@ -99,7 +110,7 @@ public:
 private:
     std::deque<Box> expected_;
     std::deque<FileDialog> dialogs_;
-    std::deque<QString> links_;
+    std::deque<std::pair<QString, bool>> links_;
     std::deque<QString> clipboardTexts_;
     int shown_ = 0;
 };

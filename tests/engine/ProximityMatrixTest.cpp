@@ -470,6 +470,47 @@ TEST(ProximityMatrix, LoadMatrix) {
     fs::remove_all(dir);
 }
 
+// A file of n rows of n values holds at least n x n bytes; a smaller one is refused before
+// the n x n table is sized, whatever its first line announces.
+TEST(ProximityMatrix, LoadMatrixNeedsTheBytesOfTheNetworkItAnnounces) {
+    const fs::path dir = fs::temp_directory_path() / ("quillmap_loadbound_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const std::string &name, const std::string &text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+    const struct {
+        const char *name;
+        std::string text;
+        bool loads;
+        int32_t nodes;
+    } cases[] = {
+        {"the smallest file of three rows of three empty values: 9 bytes", "\t\t\t\n\t\t\n\t\t", true, 3},
+        {"fewer lines than nodes, but as many bytes: read to the end of the file",
+         "0.5\t0.25\t0.125\n0.5000000\t0.250000\t0.1250000\n", true, 3},
+        {"one line of 1 MiB of tabs", std::string(1 << 20, '\t'), false, 0},
+        {"a first line of 20,000 values and nothing else", [] {
+             std::string t;
+             for (int k = 0; k < 20000; ++k) t += "0\t";
+             return t + "\n";
+         }(), false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProximityMatrix m;
+        m.InitMatrix(1, 2); // what a refusal must leave
+        EXPECT_EQ(m.LoadMatrix(write("m.txt", c.text), 0, 3), c.loads);
+        EXPECT_EQ(m.NodeCount(), c.loads ? c.nodes : 1);
+        EXPECT_EQ(m.CurrentMatrixType(), c.loads ? 3 : 2);
+    }
+    ProximityMatrix m;
+    ASSERT_TRUE(m.LoadMatrix(write("few.txt", cases[1].text), 0, 3));
+    EXPECT_EQ(m.Value(1, 2), 0.125f); // row 1 as the file gives it
+    EXPECT_EQ(m.Value(2, 1), 0.125f);
+    EXPECT_EQ(m.Value(2, 2), -1.0f); // row 2 is not in the file
+    fs::remove_all(dir);
+}
+
 namespace {
 
 // A term index stand-in: weights by (term, doc), both from 1.

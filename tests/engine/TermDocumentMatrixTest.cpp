@@ -112,8 +112,10 @@ TEST(TermDocumentMatrixText, LinkModeStripsTheSchemes) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"both schemes anywhere", "see http://a.b/c and https://x.y", "see a.b/c and x.y"},
-        {"case-sensitive", "HTTP://a.b http://c", "HTTP://a.b c"},
+        {"http:// goes everywhere", "see http://a.b/c and xhttp://d.e", "see a.b/c and xd.e"},
+        {"a link keeps its https://", "https://x.y see https://t.co/z", "https://x.y see https://t.co/z"},
+        {"https:// inside a word goes", "see xhttps://x.y http://https://q", "see xx.y https://q"},
+        {"case-sensitive", "HTTP://a.b http://c HTTPS://d", "HTTP://a.b c HTTPS://d"},
         {"one pass each: a scheme formed by the removal stays", "hthttp://tp://q", "http://q"},
     };
     for (const Case &c : cases) {
@@ -276,13 +278,16 @@ TEST(TermDocumentMatrixCounting, LinkTermsGetTheirSchemeBackWhenPruned) {
         int32_t minDF;
         std::vector<std::string> terms;
     };
+    // Each link keeps its own scheme, so "ab/c" by http and by https are two terms; a link
+    // with "https://" is bucketed by what follows the scheme: the first link, "bb.y/z", comes
+    // after the two of "a" and before "x".
     const std::vector<Case> cases = {
-        {"pruning run", 1, {"http://ab/c", "http://x.y/z"}},
-        {"nothing qualifies", 5, {"ab/c", "x.y/z"}},
+        {"pruning run", 1, {"http://ab/c", "https://ab/c", "https://bb.y/z", "http://x.y/z"}},
+        {"nothing qualifies", 5, {"ab/c", "https://ab/c", "https://bb.y/z", "x.y/z"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DocumentSet corpus = corpusOf({"http://ab/c https://x.y/z", "http://ab/c"});
+        DocumentSet corpus = corpusOf({"https://bb.y/z http://ab/c http://x.y/z", "http://ab/c https://ab/c"});
         TermDocumentMatrix index;
         index.AssignText(corpus, 2, true);
         index.Preprocess(true, false, 3, "", false);

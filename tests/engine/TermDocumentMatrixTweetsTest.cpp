@@ -102,7 +102,7 @@ std::vector<std::vector<float>> cellsOf(const TermDocumentMatrix &index) {
 TEST(TermDocumentMatrixTweets, FiveIndexesWithTheWindowsOptions) {
     DocumentSet corpus = loadTweets();
     ASSERT_EQ(corpus.DocumentCount(), 6);
-    ASSERT_EQ(corpus.Cell(1, corpus.RefListField()), " alice:");
+    ASSERT_EQ(corpus.Cell(1, corpus.RefListField()), " alice"); // the colon ends the mention
     ASSERT_EQ(corpus.Cell(2, corpus.KeyWordField()), " beach Sunshine fun");
     ASSERT_EQ(corpus.Cell(4, corpus.URLField()), " http://bit.ly/x9");
     ASSERT_EQ(corpus.Cell(3, corpus.ContentField()), "The cats, the dogs and the beach [@] [#] [#]");
@@ -131,11 +131,11 @@ TEST(TermDocumentMatrixTweets, FiveIndexesWithTheWindowsOptions) {
     EXPECT_EQ(cellsOf(x->tags), (std::vector<std::vector<float>>{
                                     {0, 0, 0, 1, 0, 1}, {0, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0}}));
 
-    // Mentions: split at blanks only, so "alice:" and "alice" differ; only alice is in two
-    // documents.
+    // Mentions: "RT @alice:" names alice too, so alice is in three documents; bob_b and
+    // carol in one each.
     EXPECT_EQ(termsOf(x->mentions), std::vector<std::string>{"alice"});
-    EXPECT_EQ(x->mentions.DocFreq(1), 2);
-    EXPECT_EQ(cellsOf(x->mentions), (std::vector<std::vector<float>>{{0, 0, 0, 1, 0, 1}}));
+    EXPECT_EQ(x->mentions.DocFreq(1), 3);
+    EXPECT_EQ(cellsOf(x->mentions), (std::vector<std::vector<float>>{{0, 1, 0, 1, 0, 1}}));
 
     // Users: authors with two tweets.
     EXPECT_EQ(termsOf(x->users), (std::vector<std::string>{"alice", "bob_b"}));

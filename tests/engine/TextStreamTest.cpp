@@ -20,6 +20,14 @@ std::vector<std::string> timeRange(int from, int to) {
     return out;
 }
 
+// Ten rows `step` apart from 0, then one row at `last`.
+std::vector<std::string> everyDayThen(const std::string &last, int step) {
+    std::vector<std::string> out;
+    for (int k = 0; k < 10; ++k) out.push_back(std::to_string(k * step));
+    out.push_back(last);
+    return out;
+}
+
 } // namespace
 
 TEST(TextStreamBuild, CutsTheRowsIntoIntervals) {
@@ -90,6 +98,20 @@ TEST(TextStreamBuild, RefusesWhatItCannotBuild) {
         {"negative length", timeRange(0, 9), -5, 0, "The interval length must be at least 1"},
         {"rows out of time order", {"0", "5", "3", "9"}, 2, 0, "The rows are not in time order (row 2)"},
         {"a time beyond the 32-bit range", {"0", "1e12"}, 2, 0, "The time value of row 1 is out of range"},
+        // Ten daily tweets of March 2015 and one dated 15 June 9999, in elapsed hours.
+        {"one tweet in 9999 at 24 hours", everyDayThen("69988850", 24), 24, 0,
+         "An interval length of 24 gives 2916203 intervals; at most 10000 can be built. Use an interval length "
+         "of at least 6999"},
+        {"one tweet in 9999 at 1 hour", everyDayThen("69988850", 24), 1, 0,
+         "An interval length of 1 gives 69988851 intervals; at most 10000 can be built. Use an interval length "
+         "of at least 6999"},
+        // Hourly tweets from 01/03/2015 10:00 and one at 01/07/2029 08:30:15, in elapsed seconds.
+        {"one tweet in 2029 in seconds", everyDayThen("452385015", 3600), 1, 0,
+         "An interval length of 1 gives 452385016 intervals; at most 10000 can be built. Use an interval length "
+         "of at least 45239"},
+        {"one interval more than the most", {"0", "10000"}, 1, 0,
+         "An interval length of 1 gives 10001 intervals; at most 10000 can be built. Use an interval length of "
+         "at least 2"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -106,6 +128,25 @@ TEST(TextStreamBuild, RefusesWhatItCannotBuild) {
         EXPECT_EQ(ts.MaxIntervalDocCount(), 0);
         EXPECT_EQ(ts.IntervalFrequency(1, 1), 0.0f);
         EXPECT_EQ(ts.URLRatio(1), 0.0f);
+    }
+}
+
+TEST(TextStreamBuild, BuildsTheMostIntervalsAllowed) {
+    RecordingHost host;
+    auto s = BuildStream(rowsAt({"0", "5000", "9999"}), 1, &host);
+    ASSERT_TRUE(s->built);
+    EXPECT_TRUE(host.notes.empty());
+    EXPECT_EQ(s->stream.IntervalCount(), TextStream::MaxIntervalCount);
+    EXPECT_EQ(s->stream.IntervalDocCount(5001), 1);
+    EXPECT_EQ(s->stream.IntervalDocCount(10000), 1);
+    // The shortest length the refusal suggests keeps a longer span within the bound.
+    for (long long span : {0LL, 1LL, 9999LL, 10000LL, 69988850LL, 452385015LL}) {
+        SCOPED_TRACE(span);
+        const long long shortest = TextStream::ShortestIntervalLength(7, 7 + span);
+        EXPECT_LE(TextStream::IntervalCountOf(7, 7 + span, shortest), TextStream::MaxIntervalCount);
+        if (shortest > 1) {
+            EXPECT_GT(TextStream::IntervalCountOf(7, 7 + span, shortest - 1), TextStream::MaxIntervalCount);
+        }
     }
 }
 

@@ -49,7 +49,10 @@ public:
         ADD_FAILURE() << "unexpected file dialog";
         return {};
     }
-    void OpenLink(const QString &) override { ADD_FAILURE() << "unexpected link"; }
+    bool OpenLink(const QString &) override {
+        ADD_FAILURE() << "unexpected link";
+        return false;
+    }
     void SetClipboardText(const QString &text) override { clipboard.push_back(text); }
     void SetClipboardImage(const QImage &) override { ADD_FAILURE() << "unexpected clipboard image"; }
 

@@ -47,7 +47,10 @@ public:
         ADD_FAILURE() << "unexpected file dialog";
         return {};
     }
-    void OpenLink(const QString &) override { ADD_FAILURE() << "unexpected link"; }
+    bool OpenLink(const QString &) override {
+        ADD_FAILURE() << "unexpected link";
+        return false;
+    }
     void SetClipboardText(const QString &) override { ADD_FAILURE() << "unexpected clipboard text"; }
     void SetClipboardImage(const QImage &) override { ADD_FAILURE() << "unexpected clipboard image"; }
 };
@@ -579,12 +582,70 @@ TEST_F(LensTest, FilteredRows) {
     EXPECT_EQ(coloursIn(lens->HeaderLeft(), 1, 4, 6), std::set<Colour>{white});
     EXPECT_EQ(imageAt(1.5, 0.5), headerBack);
 
-    // Text style in marked-rows mode: headers only.
+    // Text style in marked-rows mode: the marked rows' cells are written, a value in black
+    // and a 0 in grey; display rows past the marked ones stay empty.
     lens->SetRowMarked(1, true);
     lens->SetCellStyle(0);
     ASSERT_EQ(lens->CellStyle(), 0);
     EXPECT_EQ(imageAt(0.9, 1.5), markColour);
-    EXPECT_EQ(coloursIn(1, 1, 4, 2), std::set<Colour>{white});
+    EXPECT_EQ(coloursIn(1, 1, 2, 2), (std::set<Colour>{white, black}));
+    EXPECT_EQ(coloursIn(2, 1, 3, 2), (std::set<Colour>{white, RGB(150, 150, 150)}));
+    EXPECT_EQ(coloursIn(1, 2, 4, 6), std::set<Colour>{white});
+}
+
+TEST_F(LensTest, RefreshLaysTheViewOutForTheResizedPicture) {
+    lens->Refresh(); // no table: no render-error box, nothing drawn
+    auto t = makeTable(6, 4);
+    for (int r = 1; r <= 6; ++r) t->SetValue(r, r % 4 + 1, static_cast<float>(r));
+    lens->SetNumDataTable(t);
+    lens->SetCellStyle(2);
+    const QImage before = pic->Image();
+    pic->resize(900, 300);
+    ASSERT_NE(pic->Image().size(), before.size());
+    lens->Refresh();
+    // What a view bound afresh at the new size draws, and a picture of the new size.
+    PictureBox other(&form);
+    other.resize(900, 300);
+    TableLens fresh(prompter);
+    fresh.InitializeTLCtl(&form, &other, nullptr, nullptr);
+    fresh.SetNumDataTable(t);
+    fresh.SetCellStyle(2);
+    EXPECT_EQ(lens->CellStyle(), fresh.CellStyle());
+    EXPECT_EQ(lens->HeaderLeft(), fresh.HeaderLeft());
+    EXPECT_EQ(pic->Image(), other.Image());
+}
+
+TEST_F(LensTest, FilteredTextCellsShowTheMarkedRowsValues) {
+    // Rows 2, 5 and 9 marked out of 9, values that differ per row. The filtered view must
+    // show in its display rows 1 to 3 what the unfiltered view of the same rows put first
+    // (the same column norms) shows there.
+    const int marked[] = {2, 5, 9};
+    const int order[] = {2, 5, 9, 1, 3, 4, 6, 7, 8};
+    auto value = [](int row, int col) { return static_cast<float>(col == 1 ? row : 10 - row) * 0.1f; };
+    auto t = makeTable(9, 2), reordered = makeTable(9, 2);
+    for (int r = 1; r <= 9; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            t->SetValue(r, c, value(r, c));
+            reordered->SetValue(r, c, value(order[r - 1], c));
+        }
+    pic->resize(1200, 400); // room for text
+    auto show = [&](std::shared_ptr<SparseMatrixSingle> table) {
+        lens->SetNumDataTable(table);
+        lens->SetVisibleColumns(2);
+        lens->SetVisibleRows(9);
+        lens->SetCellStyle(0);
+        ASSERT_EQ(lens->CellStyle(), 0);
+    };
+    auto cells = [&] { return pic->Image().copy(QRect(pic->ToPixel(1, 1), pic->ToPixel(3, 4))); };
+    show(reordered);
+    const QImage expected = cells();
+    show(t);
+    for (int d : marked) lens->SetRowMarked(d, true);
+    lens->SetFilterRows(true);
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(lens->RowMap(r), marked[r - 1]) << r;
+    EXPECT_EQ(cells(), expected);
+    EXPECT_EQ(coloursIn(1, 1, 3, 4), (std::set<Colour>{white, black}));
+    EXPECT_EQ(coloursIn(1, 4, 3, 10), std::set<Colour>{white}); // no more marked rows
 }
 
 TEST_F(LensTest, CursorLivesOnTheOverlayOnly) {
