@@ -199,8 +199,9 @@ private:
     // Loading (MainWindowLoading.cpp).
     void GetCorpusFilePath_Click();
     void ETI_Combo_Click(int index);
-    // The corpus layout of a file: 7 or 8 by the columns of its first line, 9 for Radian6.
-    int32_t ChooseCorpusLayout(const QString &path) const;
+    // The corpus layout of a file: 9 for Radian6 (radian), else 7 or 8 by the columns of its
+    // first line. Reads no control: the load calls it off the window's thread.
+    static int32_t ChooseCorpusLayout(const QString &path, bool radian);
     // The role-field numbers and the sentiment fields of the session's CorpusFormat.
     static void SetLayoutRoles(CorpusSession &session);
     // Adds field `field` of the corpus to FieldList, unticked.

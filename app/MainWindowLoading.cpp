@@ -68,8 +68,8 @@ void MainWindow::GetCorpusFilePath_Click() {
 
 // The columns of the whole first line, however long: the file is read in blocks up to its
 // first line feed, and only the tabs are counted.
-int32_t MainWindow::ChooseCorpusLayout(const QString &path) const {
-    if (Radian->isChecked()) return LayoutRadian6Articles;
+int32_t MainWindow::ChooseCorpusLayout(const QString &path, bool radian) {
+    if (radian) return LayoutRadian6Articles;
     QFile file(path);
     qsizetype tabs = 0;
     if (file.open(QIODevice::ReadOnly)) {
@@ -186,25 +186,27 @@ bool MainWindow::LoadCorpus_Click() {
     MaxDocCount->setText(QStringLiteral("0"));
     std::shared_ptr<CorpusSession> fresh = NewSession();
     CorpusSession &s = *fresh;
-    s.CorpusFormat = ChooseCorpusLayout(path);
     s.ElapsedTimeUnit = IntervalUnit;
     copyRoles(*session_->Corpus, *s.Corpus);
-    SetLayoutRoles(s);
     std::shared_ptr<CorpusSession> old = ReplaceSession(std::move(fresh));
     DocumentSet &corpus = *s.Corpus;
-    const int32_t layout = s.CorpusFormat;
 
-    // The read, the split and the links. The old session goes first, on the worker: freeing
-    // a million tweets takes as long as reading them.
+    // The layout from the file's first line, the read, the split and the links. The old
+    // session goes first, on the worker: freeing a million tweets takes as long as reading
+    // them.
     const QString progressBefore = LoadProgress->text();
+    const bool radian = Radian->isChecked();
     const std::string file = Bytes(path);
     const int32_t minDocLen = boxNumber(MinDocLen), maxCount = boxNumber(MaxDocCount);
     bool read = false;
     int fieldsRead = 0;
     RunOnCorpus(corpus, [&] {
         old.reset();
+        s.CorpusFormat = ChooseCorpusLayout(path, radian);
+        SetLayoutRoles(s);
         std::string name = file; // the read and the split tell what they do themselves
-        read = corpus.LoadDocuments(name, layout, "\n", minDocLen, maxCount, false) && corpus.DocumentCount() > 0;
+        read = corpus.LoadDocuments(name, s.CorpusFormat, "\n", minDocLen, maxCount, false) &&
+               corpus.DocumentCount() > 0;
         if (!read) return;
         fieldsRead = corpus.FieldCount();
         for (int f = 0; f < fieldsRead; ++f) corpus.FieldExpressed(static_cast<uint8_t>(f), false);
@@ -221,6 +223,7 @@ bool MainWindow::LoadCorpus_Click() {
         return false;
     }
 
+    const int32_t layout = s.CorpusFormat;
     const int32_t n = corpus.DocumentCount();
     setWindowTitle(BaseCaption + QStringLiteral(" [") + number(n) + QStringLiteral(" tweets loaded]"));
     {
