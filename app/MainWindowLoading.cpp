@@ -32,8 +32,8 @@ constexpr int32_t kScrollLimit = 32000;
 // The bytes of a cell that a message shows at most (then cut to 80 characters).
 constexpr size_t kSampleBytes = 320;
 
-// The earliest date an elapsed-time count may start from; a corpus with an earlier date
-// keeps its file order.
+// The date the elapsed-time derivation counts from; its values are then taken relative to
+// the earliest row, so earlier dates count like any other.
 const std::string kEarliestDate = "01 Jan 2011 00:00:01";
 
 // The leading number of an option box, to the nearest whole number (halves to even);
@@ -272,10 +272,10 @@ bool MainWindow::LoadCorpus_Click() {
                     corpus.ElapsedTimeField(*elapsed);
                 }
             } else {
-                // A date before the start or one that cannot be read: the rows keep the
-                // file's order, and no elapsed-time role is left from an earlier load, so a
-                // model build finds none (0) and is refused instead of reading dates as
-                // numbers.
+                // A date that cannot be read: the rows keep the file's order, and no
+                // elapsed-time role is left from an earlier load, so a model build finds none
+                // (0) and is refused instead of reading dates as numbers. The end of the load
+                // tells how many dates cannot be read.
                 corpus.ElapsedTimeField(0);
                 unread = CountUnreadDates(corpus);
             }
