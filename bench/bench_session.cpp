@@ -15,6 +15,7 @@
 #include "engine/DocumentSet.h"
 #include "engine/TextStream.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
@@ -39,6 +40,7 @@ struct Window {
         window = std::make_unique<MainWindow>(prompter, QString());
         window->SetProgramFolder(bench::ProgramFolder());
         window->Start();
+        QCoreApplication::processEvents(); // the window's first paint, before anything is timed
     }
     QPushButton *Button(const char *name) const {
         return window->findChild<QPushButton *>(QString::fromLatin1(name));
@@ -55,10 +57,17 @@ struct Window {
     }
 };
 
-// "Load Twitter File" in a new window, once per repetition.
+// One window for the loads of every repetition; main lets it go while the application still
+// exists.
+std::unique_ptr<Window> loadWindow;
+
+// "Load Twitter File", once per repetition in the same window: from the second on, the load
+// first lets go of the corpus before it (on its worker, before the read), as a second load
+// of the program does.
 void BM_LoadTwitterFile(benchmark::State &state) {
     bench::CorpusFile(kTweets); // written before the first timing
-    Window w;
+    if (!loadWindow) loadWindow = std::make_unique<Window>();
+    Window &w = *loadWindow;
     bench::TimedRuns runs;
     for (auto _ : state) {
         runs.Run([&] { w.Load(); });
@@ -97,4 +106,9 @@ BENCHMARK(BM_CloseAnEmptyWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 } // namespace
 
-int main(int argc, char **argv) { return bench::RunQtBenchmarks(argc, argv); }
+int main(int argc, char **argv) {
+    return bench::RunQtBenchmarks(argc, argv, [] {
+        loadWindow.reset();
+        return 0;
+    });
+}

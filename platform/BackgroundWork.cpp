@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -106,11 +107,18 @@ void RunInBackground(const std::function<void(Host &)> &work, Host &window, int 
         work(window); // no thread to be had
         return;
     }
-    // The loop turns at least once, also for work that ends at once.
+    // The loop turns at least once, also for work that ends at once. A turn that took long
+    // (a repaint of the whole window) is followed by a shorter wait, so that turns begin
+    // turnMs apart.
+    using Clock = std::chrono::steady_clock;
+    bool finished = false;
     do {
+        const Clock::time_point turn = Clock::now();
         relay.RunQueued();
         QCoreApplication::processEvents();
-    } while (!relay.Wait(turnMs));
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - turn).count();
+        finished = relay.Wait(static_cast<int>(std::max<long long>(turnMs - spent, 0)));
+    } while (!finished);
     worker.join();
     relay.RunQueued();
     if (failure) std::rethrow_exception(failure);
