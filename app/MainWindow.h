@@ -5,6 +5,7 @@
 #include "app/CorpusSession.h"
 #include "app/TimelineEvent.h"
 #include "engine/DocumentSet.h"
+#include "engine/ProximityLinks.h"
 #include "platform/CommandGroup.h"
 #include "platform/Prompter.h"
 #include "platform/UiHost.h"
@@ -129,6 +130,8 @@ public:
     PointMap2D *intervalMap() const { return ISVis.get(); }
     PointMap2D *tweetMap() const { return TweetSimVis.get(); }
     PointMap2D *wordMap() const { return TermSimVis.get(); }
+    // Bounds on the tweet map's network: an interval whose tweets pass them is not mapped.
+    TweetNetworkLimits TweetMapLimits;
     int32_t selectedInterval() const { return session_->SelectedInterval; }
     int32_t hoverInterval() const { return session_->HoverInterval; }
 
@@ -378,6 +381,8 @@ private:
     // laid out by sfdp into `layout` with layoutNodes nodes. True when the layout was read
     // back; a tree without links is not handed to sfdp, its nodes are set in a row.
     bool LayOutTree(ProximityMatrix &tree, int32_t layoutNodes, Spatial &layout);
+    // The same for a graph text already written.
+    bool LayOutGraph(std::string &graph, int32_t layoutNodes, Spatial &layout);
     // Moves the tweet list, its summary and the two term-list panels into `frame`.
     void MoveSharedPanels(QGroupBox *frame);
     void TermSimVis_OnNewNodeOver(int32_t Node);

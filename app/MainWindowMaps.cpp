@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/PathsFile.h"
 #include "engine/Numbers.h"
+#include "engine/ProximityLinks.h"
 #include "engine/ProximityMatrix.h"
 #include "engine/SparseMatrixSingle.h"
 #include "engine/TermDocumentMatrix.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -343,27 +345,55 @@ void MainWindow::BuildIntervalMap() {
 
 // Two tweets are close when they are similar to the same tweets: the cosine of the columns
 // of their cosine matrix. An interval without tweets gives a map without nodes.
+//
+// The network is held as its links (ProximityLinks), never as an N x N table: its tree and
+// graph text are those of the dense copy (held by ProximityLinks.TweetNetworkMatchesTheDenseRoute
+// and MapsTest.AnIntervalClickMapsItsTweets). An interval whose network would pass
+// TweetMapLimits is refused with a message, and so is a layout that failed (sfdp missing,
+// or running past its time limit): the map then keeps what it showed.
 void MainWindow::BuildTweetMap(int32_t Interval) {
     const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->TDM || Interval < 1 || Interval > model->IntervalCount()) return;
     const int32_t first = model->FirstDocumentIndex(Interval);
     const int32_t last = model->LastDocumentIndex(Interval);
 
-    SparseMatrixSingle s;
+    std::optional<ProximityLinks> network;
+    TweetNetworkRefusal refusal;
     {
         // Columns first + 1 .. last + 1 of the index are the interval's tweets; for an empty
         // interval (last = first - 1) the copy would take every column from first + 1 on.
         SparseMatrixSingle tweets;
         if (last >= first) tweets.SetMatrixSelective(model->TDM->TDM, first + 1, last + 1, false);
-        s = tweets.GetSimilarityMatrix(tweets, kCosine, corpusHost_);
+        corpusHost_.Yield();
+        network = TweetNetwork(tweets, kDocumentSimilarity, TweetMapLimits, corpusHost_, &refusal);
     }
-    s.MakeSymmetric(true);
-    s = s.GetSimilarityMatrix(s, kCosine, corpusHost_);
-    s.MakeSymmetric(true);
-
-    ProximityMatrix tree = spanningTreeOf(s, kDocumentSimilarity, corpusHost_, true);
+    if (!network) {
+        const bool links = refusal.Why == TweetNetworkRefusal::Reason::TooManyLinks;
+        prompter_.Message(BoxStyle::OkExclamation, QStringLiteral("Graph layout failed"),
+                          QStringLiteral("The %1 tweets of interval %2 are too alike to map: %3 %4. Choose a shorter "
+                                         "interval length, click '(Re)Build Views' and map a shorter interval")
+                              .arg(number(std::max(last - first + 1, 0)), number(Interval),
+                                   links ? QStringLiteral("their network would hold more than")
+                                         : QStringLiteral("their similarities would take more than"),
+                                   links ? number(static_cast<long long>(refusal.Limit)) + QStringLiteral(" links")
+                                         : number(static_cast<long long>(refusal.Limit)) +
+                                               QStringLiteral(" steps to work out")));
+        return;
+    }
+    corpusHost_.Yield();
+    network->Sim2Dis();
+    int32_t start = -1;
+    ProximityLinks tree = std::move(*network).Transform2MST(start, corpusHost_);
+    network.reset();
+    uint8_t firstNode = 1;
+    std::string graph = tree.Matrix2Dot(1.0f, firstNode, "", 0.0f, 1.0f, corpusHost_);
     Spatial layout(corpusHost_, &prompter_);
-    LayOutTree(tree, tree.NodeCount(), layout); // the map takes what the layout holds
+    if (!LayOutGraph(graph, tree.NodeCount(), layout)) {
+        prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
+                          QStringLiteral("Graph layout failed (probable timeout). Rebuild models and check path to "
+                                         "GraphVis"));
+        return;
+    }
 
     PointMap2D &map = *TweetSimVis;
     map.NodeShape(kCircle);
@@ -380,6 +410,10 @@ void MainWindow::BuildTweetMap(int32_t Interval) {
 bool MainWindow::LayOutTree(ProximityMatrix &tree, int32_t layoutNodes, Spatial &layout) {
     uint8_t firstNode = 1;
     std::string graph = tree.Matrix2Dot(1.0f, firstNode, "", 0.0f, 1.0f, corpusHost_);
+    return LayOutGraph(graph, layoutNodes, layout);
+}
+
+bool MainWindow::LayOutGraph(std::string &graph, int32_t layoutNodes, Spatial &layout) {
     // sfdp is not needed to place nodes without links, and the layout reads a graph text
     // without links as a failure: the nodes stand in a row, one unit apart.
     if (graph.find(" -- ") == std::string::npos) {

@@ -11,6 +11,7 @@
 #include "platform/PictureBox.h"
 #include "tests/app/MainWindowTestSupport.h"
 #include "views/PointMap2D.h"
+#include "views/Spatial.h"
 #include "views/TableLens.h"
 
 #include <QApplication>
@@ -511,6 +512,11 @@ TEST_F(MapsTest, AnIntervalClickMapsItsTweets) {
     EXPECT_EQ(map.NodeCount(), 1);
     EXPECT_EQ(labelsOf(map), numbersTo(1));
     EXPECT_EQ(map.Layout.EdgeCount(), 0);
+
+    // An interval without tweets: a map without nodes, and no message either.
+    emit IntervalMap().OnNodeClick(IntervalNodeWith(0));
+    EXPECT_EQ(map.NodeCount(), 0);
+    EXPECT_EQ(map.Layout.EdgeCount(), 0);
 }
 
 // With sfdp missing the first opening after a build says so once for the interval map and
@@ -824,6 +830,85 @@ TEST_F(MapsTest, RecolouringMatchesVisitingEveryWord) {
         EXPECT_EQ(clustersOf(TweetMap()), want.tweets);
     }
     EXPECT_GE(views, 10);
+}
+
+// The tweet map of the busiest interval of a corpus with few words (equal weights
+// everywhere, repeated tweets): its edges, in the order of the graph text, are those of the
+// dense route (second-order cosines, dense copy, distances, spanning tree, graph text).
+TEST_F(MapsTest, TheTweetMapIsTheDenseRoutesTree) {
+    Load(QStringLiteral("generated.txt_"), generatedCorpus(3, 300, 60));
+    Index();
+    Build();
+    OpenTab(2);
+    const TextStream &ts = *W().Session().TS;
+    int32_t busiest = 1;
+    for (int32_t i = 1; i <= ts.IntervalCount(); ++i)
+        if (ts.IntervalDocCount(i) > ts.IntervalDocCount(busiest)) busiest = i;
+    ASSERT_GE(ts.IntervalDocCount(busiest), 20);
+    emit IntervalMap().OnNodeClick(busiest - 1); // the map's click on that node (nodes may overlap)
+    ASSERT_EQ(TweetMap().NodeCount(), ts.IntervalDocCount(busiest));
+
+    SparseMatrixSingle tweets;
+    tweets.SetMatrixSelective(ts.TDM->TDM, ts.FirstDocumentIndex(busiest) + 1, ts.LastDocumentIndex(busiest) + 1);
+    const SparseMatrixSingle second = cosines(cosines(tweets));
+    ProximityMatrix dense;
+    dense.CopyFromDense(second.GetDenseMatrix(), second.ColCount(), 1);
+    dense.Sim2Dis();
+    int32_t start = -1;
+    ProximityMatrix tree = dense.Transform2MST(start);
+    uint8_t firstNode = 1;
+    std::string text = tree.Matrix2Dot(1.0f, firstNode, "", 0.0f, 1.0f);
+    Spatial expected;
+    ASSERT_TRUE(expected.SetGraphFromDot(text, 1));
+    ASSERT_GE(expected.EdgeCount(), ts.IntervalDocCount(busiest) / 2);
+    EXPECT_EQ(TweetMap().Layout.Edges(), expected.Edges());
+}
+
+// An interval whose tweets are too alike for the limits is not mapped: a message says why,
+// and the tweet map keeps the interval it showed. So does a layout that fails.
+TEST_F(MapsTest, ATweetMapBeyondItsLimitsOrWithoutALayoutIsRefused) {
+    Road();
+    OpenTab(2);
+    ClickNode(IntervalMap(), IntervalNodeWith(1));
+    ASSERT_EQ(TweetMap().NodeCount(), 1);
+    const int32_t three = IntervalNodeWith(3);
+    struct Row {
+        const char *name;
+        TweetNetworkLimits limits;
+        QString title, text;
+    };
+    const QString interval = QString::number(three + 1);
+    const Row rows[] = {
+        {"links", {1, UINT64_MAX}, QStringLiteral("Graph layout failed"),
+         QStringLiteral("The 3 tweets of interval %1 are too alike to map: their network would hold more than 1 "
+                        "links. Choose a shorter interval length, click '(Re)Build Views' and map a shorter interval")
+             .arg(interval)},
+        {"products", {UINT64_MAX, 0}, QStringLiteral("Graph layout failed"),
+         QStringLiteral("The 3 tweets of interval %1 are too alike to map: their similarities would take more than 0 "
+                        "steps to work out. Choose a shorter interval length, click '(Re)Build Views' and map a "
+                        "shorter interval")
+             .arg(interval)},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        W().TweetMapLimits = r.limits;
+        prompter_.Expect({BoxStyle::OkExclamation, r.title, r.text});
+        ClickNode(IntervalMap(), three);
+        prompter_.ExpectAllShown();
+        EXPECT_EQ(TweetMap().NodeCount(), 1);
+        EXPECT_EQ(W().selectedInterval(), three + 1);
+        EXPECT_TRUE(IntervalMap().PM2DCtlObject()->isEnabled());
+        EXPECT_EQ(BusyPointer::Depth(), 0);
+    }
+    W().TweetMapLimits = TweetNetworkLimits{};
+    UseGraphviz(Dir("lists")); // no sfdp there
+    prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), kIntervalLayoutFailed});
+    ClickNode(IntervalMap(), three);
+    prompter_.ExpectAllShown();
+    EXPECT_EQ(TweetMap().NodeCount(), 1);
+    UseGraphviz(QString::fromLatin1(kGraphviz));
+    ClickNode(IntervalMap(), three);
+    EXPECT_EQ(TweetMap().NodeCount(), 3);
 }
 
 } // namespace
