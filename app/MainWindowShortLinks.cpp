@@ -201,6 +201,7 @@ void MainWindow::ResolveShortURLs() {
 
     Operation operation(*this);
     BusyPointer busy;
+    DocumentSet &Corpus = *session_->Corpus; // the corpus being loaded
     const QString target = CorpusFilePath->text() + QStringLiteral("_"); // disabled while the load runs
     LoadProgress->clear();
 
@@ -296,8 +297,8 @@ void MainWindow::ResolveShortURLs() {
     // The link index was only for the resolution; indexing builds the real one.
     std::vector<std::shared_ptr<TermDocumentMatrix>> old;
     old.push_back(std::move(index));
-    old.push_back(std::move(Links));
-    Links = std::make_shared<TermDocumentMatrix>();
+    old.push_back(std::move(session_->Links));
+    session_->Links = std::make_shared<TermDocumentMatrix>();
     ReleaseWhileYielding(std::move(old), corpusHost_);
 }
 

@@ -3,6 +3,8 @@
 
 #include "CorpusGenerator.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -15,9 +17,13 @@ inline std::string CorpusFile(size_t tweets) {
         (std::filesystem::temp_directory_path() / ("quillmap-bench-" + std::to_string(tweets) + ".txt")).string();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
+        // Written beside it and renamed into place, so that another benchmark starting
+        // meanwhile never reads a file half written.
         CorpusShape shape;
         shape.tweets = tweets;
-        WriteTweetCorpus(path, shape);
+        const std::string part = path + ".part-" + std::to_string(::getpid());
+        if (WriteTweetCorpus(part, shape)) std::filesystem::rename(part, path, ec);
+        std::filesystem::remove(part, ec);
     }
     return path;
 }

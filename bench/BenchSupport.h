@@ -1,5 +1,5 @@
-// Pieces the benchmarks share: peak memory, the program folder beside the benchmarks, and
-// a prompter that answers every box the same way and counts them.
+// Pieces the benchmarks share: peak, resident and heap memory, the program folder beside
+// the benchmarks, and a prompter that answers every box the same way and counts them.
 #pragma once
 
 #include "platform/Prompter.h"
@@ -7,9 +7,12 @@
 #include <QHash>
 #include <QString>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace quillmap::bench {
@@ -19,6 +22,39 @@ inline double PeakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// A line "Name:   <kB> kB" of /proc/self/status, in megabytes; -1 when it cannot be read.
+inline double StatusMegabytes(const char *name) {
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    double mb = -1;
+    const size_t n = std::strlen(name);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
+            mb = std::strtod(line + n + 1, nullptr) / 1024.0;
+            break;
+        }
+    std::fclose(f);
+    return mb;
+}
+
+// The resident memory now, and its peak since the last ResetPeakMemory (or the start).
+inline double ResidentMegabytes() { return StatusMegabytes("VmRSS"); }
+inline double PeakSinceResetMegabytes() { return StatusMegabytes("VmHWM"); }
+// Sets the peak to the resident memory now (Linux: "5" written to /proc/self/clear_refs).
+inline bool ResetPeakMemory() {
+    std::FILE *f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+// The heap the program holds now (allocated and not freed), in megabytes: what its objects
+// take, whatever the allocator keeps in reserve.
+inline double HeapInUseMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The folder of the program's own files (the shipped stop list): build/bin beside build/bench.

@@ -2,7 +2,9 @@
 // graph text and Pathfinder networks on cosine networks of generated tweets.
 #include "CorpusGenerator.h"
 
+#include "engine/ProximityLinks.h"
 #include "engine/ProximityMatrix.h"
+#include "engine/SparseMatrixSingle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -261,6 +263,59 @@ void BM_Transform2FastPF(benchmark::State &state) {
     }
 }
 
+// The tweets as the word index's columns: the first `tweets` generated tweets over the
+// words found in at least `minDF` of them (the window's "Min DF" keeps only such words).
+SparseMatrixSingle tweetColumns(size_t tweets, uint32_t minDF) {
+    size_t dims = 0;
+    const auto docs = tweetWords(tweets, dims);
+    std::vector<uint32_t> df(dims, 0);
+    for (const auto &d : docs)
+        for (const auto &e : d) ++df[e.first];
+    std::vector<int32_t> row(dims, 0);
+    int32_t rows = 0;
+    for (size_t t = 0; t < dims; ++t)
+        if (df[t] >= minDF) row[t] = ++rows;
+    SparseMatrixSingle m;
+    m.Reset(rows, static_cast<int32_t>(tweets));
+    for (size_t d = 0; d < docs.size(); ++d)
+        for (auto [t, c] : docs[d])
+            if (row[t] > 0) m.SetValue(row[t], static_cast<int32_t>(d + 1), c);
+    return m;
+}
+
+// The tweet map's road in link form: the second-order cosine network of an interval's
+// tweets, its distances, tree and graph text. Arguments: tweets, Min DF.
+void BM_TweetNetworkRoad(benchmark::State &state) {
+    const SparseMatrixSingle tweets = tweetColumns(static_cast<size_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    const TweetNetworkLimits none{UINT64_MAX, UINT64_MAX};
+    size_t links = 0;
+    for (auto _ : state) {
+        std::optional<ProximityLinks> network = TweetNetwork(tweets, 1, none);
+        links = network->LinkCount();
+        network->Sim2Dis();
+        int32_t start = -1;
+        ProximityLinks tree = std::move(*network).Transform2MST(start);
+        uint8_t first = 1;
+        std::string text = tree.Matrix2Dot(1.0f, first);
+        benchmark::DoNotOptimize(text);
+    }
+    // The products of both cosine matrices: for each row of its input, one per pair of
+    // columns storing it.
+    auto products = [](const SparseMatrixSingle &m) {
+        std::vector<double> perRow(static_cast<size_t>(m.RowCount()) + 1, 0);
+        for (int32_t c = 1; c <= m.ColCount(); ++c)
+            for (int32_t p = 1; p <= m.Vector(c)->NZElementCount(); ++p) ++perRow[static_cast<size_t>(m.Vector(c)->ElementByListIndex(p))];
+        double sum = 0;
+        for (double d : perRow) sum += d * (d > 0 ? d - 1 : 0) / 2;
+        return sum;
+    };
+    SparseMatrixSingle first = tweets.GetSimilarityMatrix(tweets, 2);
+    first.MakeSymmetric(true);
+    state.counters["terms"] = tweets.RowCount();
+    state.counters["links"] = static_cast<double>(links);
+    state.counters["products"] = products(tweets) + products(first);
+}
+
 } // namespace
 
 BENCHMARK(BM_Sim2Dis)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -270,6 +325,7 @@ BENCHMARK(BM_MSTPlusGraphText)->Arg(2000)->Arg(5000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_WordMapMSTPlusGraphText)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DenseTweetMapMSTPlusGraphText)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapRoad)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TweetNetworkRoad)->Args({2000, 4})->Args({4000, 6})->Args({6000, 8})->Args({8000, 10})->Args({4000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Transform2FastPF)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

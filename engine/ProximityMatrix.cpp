@@ -3,6 +3,7 @@
 #include "engine/MiscFunctions.h"
 #include "engine/Numbers.h"
 #include "engine/ParallelFor.h"
+#include "engine/ProximityMatrixSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,32 +259,37 @@ private:
 // same links; the links outside StartNode's component are then dropped. Cost: the sort
 // plus O(E a(N)) instead of a scan of the list per added node. Held against the literal
 // growth by ProximityMatrixTest (MSTMatchesLiteralPrim).
+std::vector<WeightedEdge> proximity::SpanningTreeOfSortedLinks(std::span<const WeightedEdge> sorted, size_t nodes,
+                                                               int32_t &StartNode, Host &host) {
+    if (nodes < 2 || sorted.empty()) return {};
+    if (StartNode == -1) {
+        StartNode = sorted[0].NodeA;
+    } else if (std::none_of(sorted.begin(), sorted.end(), [StartNode](const WeightedEdge &e) {
+                   return e.NodeA == StartNode || e.NodeB == StartNode;
+               })) {
+        return {}; // no candidate link touches StartNode
+    }
+    DisjointSets sets(nodes);
+    std::vector<WeightedEdge> taken;
+    taken.reserve(nodes - 1);
+    for (const WeightedEdge &e : sorted) {
+        if (!sets.Unite(static_cast<uint32_t>(e.NodeA), static_cast<uint32_t>(e.NodeB))) continue;
+        taken.push_back(e);
+        host.Yield();
+        if (taken.size() == nodes - 1) break;
+    }
+    const uint32_t root = sets.Find(static_cast<uint32_t>(StartNode));
+    std::erase_if(taken, [&](const WeightedEdge &e) { return sets.Find(static_cast<uint32_t>(e.NodeA)) != root; });
+    return taken;
+}
+
 ProximityMatrix ProximityMatrix::Transform2MST(int32_t &StartNode, Host &host) const {
     ProximityMatrix tree;
     tree.InitMatrix(nodes_, type_);
     if (n_ < 2) return tree;
     std::vector<WeightedEdge> edges = GetEdgeList(0.0f, 1.0f, host);
     MiscFunctions::ShellSortWeighted(edges, isSimilarity(), host);
-    if (edges.empty()) return tree;
-    if (StartNode == -1) {
-        StartNode = edges[0].NodeA;
-    } else if (std::none_of(edges.begin(), edges.end(), [StartNode](const WeightedEdge &e) {
-                   return e.NodeA == StartNode || e.NodeB == StartNode;
-               })) {
-        return tree; // no candidate link touches StartNode
-    }
-    DisjointSets sets(n_);
-    std::vector<WeightedEdge> taken;
-    taken.reserve(n_ - 1);
-    for (const WeightedEdge &e : edges) {
-        if (!sets.Unite(static_cast<uint32_t>(e.NodeA), static_cast<uint32_t>(e.NodeB))) continue;
-        taken.push_back(e);
-        host.Yield();
-        if (taken.size() == n_ - 1) break;
-    }
-    const uint32_t root = sets.Find(static_cast<uint32_t>(StartNode));
-    for (const WeightedEdge &e : taken) {
-        if (sets.Find(static_cast<uint32_t>(e.NodeA)) != root) continue;
+    for (const WeightedEdge &e : proximity::SpanningTreeOfSortedLinks(edges, n_, StartNode, host)) {
         tree.values_[tree.at(e.NodeA, e.NodeB)] = e.Weight;
         tree.values_[tree.at(e.NodeB, e.NodeA)] = e.Weight;
     }

@@ -4,6 +4,7 @@
 
 #include "engine/MiscFunctions.h"
 #include "engine/Numbers.h"
+#include "engine/ProximityMatrixSteps.h"
 
 #include <charconv>
 #include <cmath>
@@ -58,21 +59,16 @@ std::vector<float> ProximityMatrix::Matrix2Vector() const {
     return out;
 }
 
-std::string ProximityMatrix::Matrix2Dot(float LenPwr, uint8_t &FirstNode, const std::string & /*NodeLabels*/,
-                                        float MinEdgeLen, float MaxEdgeLen, Host &host) {
-    if (isSimilarity()) Sim2Dis();
-    std::vector<WeightedEdge> edges = GetEdgeList(MinEdgeLen, MaxEdgeLen, host);
-    MiscFunctions::ShellSortWeighted(edges, false, host);
+std::string proximity::GraphTextOfSortedLinks(std::span<const WeightedEdge> sorted, float LenPwr, long long firstId,
+                                              Host &host) {
     std::string text = "graph G {\r\n\tnode [shape=plaintext,height=.0,width=.0];\r\n\tedge [weight=1.0];\r\n";
-    if (FirstNode > 1) FirstNode = 1;
-    const long long first = FirstNode;
-    text.reserve(text.size() + edges.size() * 36 + 1);
+    text.reserve(text.size() + sorted.size() * 36 + 1);
     std::string length;
-    for (const WeightedEdge &e : edges) {
+    for (const WeightedEdge &e : sorted) {
         text += '\t';
-        appendInt(text, e.NodeA + first);
+        appendInt(text, e.NodeA + firstId);
         text += " -- ";
-        appendInt(text, e.NodeB + first);
+        appendInt(text, e.NodeB + firstId);
         text += " [len=";
         const float len = LenPwr == 1.0f ? e.Weight
                                          : static_cast<float>(std::pow(static_cast<double>(e.Weight),
@@ -88,6 +84,15 @@ std::string ProximityMatrix::Matrix2Dot(float LenPwr, uint8_t &FirstNode, const 
     }
     text += '}';
     return text;
+}
+
+std::string ProximityMatrix::Matrix2Dot(float LenPwr, uint8_t &FirstNode, const std::string & /*NodeLabels*/,
+                                        float MinEdgeLen, float MaxEdgeLen, Host &host) {
+    if (isSimilarity()) Sim2Dis();
+    std::vector<WeightedEdge> edges = GetEdgeList(MinEdgeLen, MaxEdgeLen, host);
+    MiscFunctions::ShellSortWeighted(edges, false, host);
+    if (FirstNode > 1) FirstNode = 1;
+    return proximity::GraphTextOfSortedLinks(edges, LenPwr, FirstNode, host);
 }
 
 std::string ProximityMatrix::Matrix2IVCSparse() const {

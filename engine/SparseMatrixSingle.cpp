@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,9 @@
 namespace quillmap {
 
 namespace {
+
+// The walks over every column of a large square matrix yield this often.
+constexpr int32_t kColumnsPerYield = 2048;
 
 // The inner product as a vector's GetSimilarity forms it against the dense copy of
 // another vector over rows 1..rows: the sum, in walk's list order, of
@@ -196,7 +200,7 @@ SparseVectorSingle SparseMatrixSingle::GetSimilarityVector(int32_t col, const Sp
     return result;
 }
 
-// Fast similarity matrix.
+// Fast similarity matrix, one row of its upper triangle at a time.
 // Keeps: every cell bit for bit as the literal loop makes it, where cell (i, j) is
 // matrix2's column j against the dense copy of this matrix's column i: the
 // single-precision sum of dense(r) x value over column j's stored rows r in ascending
@@ -206,22 +210,23 @@ SparseVectorSingle SparseMatrixSingle::GetSimilarityVector(int32_t col, const Sp
 // its rows are walked in ascending order, each adding its products to one accumulator
 // per later column j; so each accumulator receives exactly the literal products in the
 // literal order. A column j holding a value that is not finite would turn such a 0
-// product into NaN; those columns are summed literally instead.
+// product into NaN; those columns are summed literally instead. When matrix2 is this
+// matrix and it is exactly symmetric, row r's list is column r itself, so no copy of the
+// row lists is made.
 // Complexity: O(nnz + sum over rows of (columns storing the row)^2 / 2) for the
 // products, plus the sort of each outer column's touched columns; it never does more
 // products than the literal C x nnz loop, and needs no dense copy. The row lists are
 // built in parallel by blocks of rows, the outer columns run in parallel, each writing
-// only its own result list; the lists go into the result in column order, with one
-// yield per outer column on the calling thread. No sum is split, so the threads do not
-// change any value.
+// only its own result list, at most a few columns ahead of the one handed on; the rows
+// are handed on in column order, with one yield per outer column on the calling thread.
+// No sum is split, so the threads do not change any value.
 // Ties: none (values, not orders). Held against the literal loop by
-// SparseMatrixSingle.SimilarityMatrixMatchesTheLiteralLoop.
-SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSingle &matrix2, int32_t metric,
-                                                           Host &host) const {
+// SparseMatrixSingle.SimilarityMatrixMatchesTheLiteralLoop and
+// SparseMatrixSingle.SimilarityRowsStopWhenAsked.
+bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32_t metric, const SimilarityRowSink &sink,
+                                        Host &host) const {
     const int32_t c = ColCount();
-    SparseMatrixSingle result;
-    result.Reset(c, c);
-    if (c == 0 || (metric != 1 && metric != 2)) return result;
+    if (c == 0 || (metric != 1 && metric != 2)) return true;
     const bool cosine = metric == 2;
     const int32_t c2 = std::min(c, matrix2.ColCount()); // later columns of matrix2 read as empty
     // Rows above the last one that matrix2 stores add nothing: the row lists end there.
@@ -255,36 +260,57 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
     for (int32_t j = 1; j <= c2; ++j)
         if (literal[static_cast<size_t>(j)]) literalColumns.push_back(j);
 
-    // Row lists of matrix2 over rows 1..rows, each in ascending column order, built in
-    // blocks of rows so that every block writes only its own part of the lists.
-    const size_t blocks = std::clamp<size_t>(static_cast<size_t>(rows) / 4096, 1, static_cast<size_t>(threads) * 8);
-    std::vector<int32_t> blockStart(blocks + 1);
-    for (size_t b = 0; b <= blocks; ++b)
-        blockStart[b] = static_cast<int32_t>(1 + static_cast<int64_t>(rows) * static_cast<int64_t>(b) / static_cast<int64_t>(blocks));
-    auto forEachInBlock = [&](size_t b, auto &&fn) {
-        for (int32_t j = 1; j <= c2; ++j) {
-            if (literal[static_cast<size_t>(j)]) continue;
-            const SparseVectorSingle &col = matrix2.columns_[static_cast<size_t>(j - 1)];
-            for (size_t p = col.lowerBound(blockStart[b]); p < col.indices_.size() && col.indices_[p] < blockStart[b + 1]; ++p)
-                fn(j, col.indices_[p], col.values_[p]);
+    // Row r of matrix2 over rows 1..rows: the columns storing it in ascending order, with
+    // their values, at rowCols[r] / rowVals[r], rowLength[r] long.
+    std::vector<const int32_t *> rowCols(static_cast<size_t>(rows) + 1, nullptr);
+    std::vector<const float *> rowVals(static_cast<size_t>(rows) + 1, nullptr);
+    std::vector<size_t> rowLength(static_cast<size_t>(rows) + 1, 0);
+    std::vector<int32_t> rowColStore;
+    std::vector<float> rowValStore;
+    if (&matrix2 == this && literalColumns.empty() && rows <= c && IsSymmetric(host)) {
+        for (int32_t r = 1; r <= rows; ++r) {
+            const SparseVectorSingle &col = columns_[static_cast<size_t>(r - 1)];
+            rowCols[static_cast<size_t>(r)] = col.indices_.data();
+            rowVals[static_cast<size_t>(r)] = col.values_.data();
+            rowLength[static_cast<size_t>(r)] = col.indices_.size();
         }
-    };
-    std::vector<size_t> rowStart(static_cast<size_t>(rows) + 2, 0);
-    parallelFor(blocks, threads, [&](size_t b) {
-        forEachInBlock(b, [&](int32_t, int32_t r, float) { ++rowStart[static_cast<size_t>(r) + 1]; });
-    });
-    for (size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
-    std::vector<int32_t> rowCols(rowStart.back());
-    std::vector<float> rowVals(rowStart.back());
-    {
-        std::vector<size_t> fill(rowStart.begin(), rowStart.end() - 1);
+    } else {
+        // Built in blocks of rows, so that every block writes only its own part of the lists.
+        const size_t blocks = std::clamp<size_t>(static_cast<size_t>(rows) / 4096, 1, static_cast<size_t>(threads) * 8);
+        std::vector<int32_t> blockStart(blocks + 1);
+        for (size_t b = 0; b <= blocks; ++b)
+            blockStart[b] = static_cast<int32_t>(1 + static_cast<int64_t>(rows) * static_cast<int64_t>(b) / static_cast<int64_t>(blocks));
+        auto forEachInBlock = [&](size_t b, auto &&fn) {
+            for (int32_t j = 1; j <= c2; ++j) {
+                if (literal[static_cast<size_t>(j)]) continue;
+                const SparseVectorSingle &col = matrix2.columns_[static_cast<size_t>(j - 1)];
+                for (size_t p = col.lowerBound(blockStart[b]); p < col.indices_.size() && col.indices_[p] < blockStart[b + 1]; ++p)
+                    fn(j, col.indices_[p], col.values_[p]);
+            }
+        };
+        std::vector<size_t> rowStart(static_cast<size_t>(rows) + 2, 0);
         parallelFor(blocks, threads, [&](size_t b) {
-            forEachInBlock(b, [&](int32_t j, int32_t r, float v) {
-                const size_t at = fill[static_cast<size_t>(r)]++;
-                rowCols[at] = j;
-                rowVals[at] = v;
-            });
+            forEachInBlock(b, [&](int32_t, int32_t r, float) { ++rowStart[static_cast<size_t>(r) + 1]; });
         });
+        for (size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
+        rowColStore.resize(rowStart.back());
+        rowValStore.resize(rowStart.back());
+        {
+            std::vector<size_t> fill(rowStart.begin(), rowStart.end() - 1);
+            parallelFor(blocks, threads, [&](size_t b) {
+                forEachInBlock(b, [&](int32_t j, int32_t r, float v) {
+                    const size_t at = fill[static_cast<size_t>(r)]++;
+                    rowColStore[at] = j;
+                    rowValStore[at] = v;
+                });
+            });
+        }
+        for (int32_t r = 1; r <= rows; ++r) {
+            const size_t at = rowStart[static_cast<size_t>(r)];
+            rowCols[static_cast<size_t>(r)] = rowColStore.data() + at;
+            rowVals[static_cast<size_t>(r)] = rowValStore.data() + at;
+            rowLength[static_cast<size_t>(r)] = rowStart[static_cast<size_t>(r) + 1] - at;
+        }
     }
 
     using RowResult = std::vector<std::pair<int32_t, float>>;
@@ -306,8 +332,16 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
         if (cosine && !(outerMagnitude[static_cast<size_t>(i)] > 0)) return out; // every cosine is -1
         const int32_t first = cosine ? i + 1 : i;
         const SparseVectorSingle &outer = columns_[static_cast<size_t>(i - 1)];
-        auto touch = [&s](int32_t j) {
-            if (!s.touched[static_cast<size_t>(j)]) {
+        // The products this column will add, at most; when they are many against the
+        // later columns, every later accumulator is read back in order instead of keeping
+        // a list of those touched. A column never touched keeps its +0, which gives no cell
+        // either way (a sum that starts at +0 never becomes -0).
+        size_t products = 0;
+        for (size_t p = 0; p < outer.indices_.size() && outer.indices_[p] <= rows; ++p)
+            products += rowLength[static_cast<size_t>(outer.indices_[p])];
+        const bool readAll = products >= static_cast<size_t>(c - first + 1) / 4;
+        auto touch = [&s, readAll](int32_t j) {
+            if (!readAll && !s.touched[static_cast<size_t>(j)]) {
                 s.touched[static_cast<size_t>(j)] = 1;
                 s.list.push_back(j);
             }
@@ -316,14 +350,18 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
             const int32_t r = outer.indices_[p];
             if (r > rows) break; // and above RowCount: not in the dense copy
             const float d = outer.values_[p];
-            const int32_t *begin = rowCols.data() + rowStart[static_cast<size_t>(r)];
-            const int32_t *end = rowCols.data() + rowStart[static_cast<size_t>(r) + 1];
+            const int32_t *begin = rowCols[static_cast<size_t>(r)];
+            const int32_t *end = begin + rowLength[static_cast<size_t>(r)];
             const int32_t *q = std::lower_bound(begin, end, first);
-            const float *qv = rowVals.data() + (q - rowCols.data());
-            for (; q != end; ++q, ++qv) {
-                const int32_t j = *q;
-                s.acc[static_cast<size_t>(j)] += d * *qv;
-                touch(j);
+            const float *qv = rowVals[static_cast<size_t>(r)] + (q - begin);
+            if (readAll) {
+                for (; q != end; ++q, ++qv) s.acc[static_cast<size_t>(*q)] += d * *qv;
+            } else {
+                for (; q != end; ++q, ++qv) {
+                    const int32_t j = *q;
+                    s.acc[static_cast<size_t>(j)] += d * *qv;
+                    touch(j);
+                }
             }
         }
         for (int32_t j : literalColumns) {
@@ -333,44 +371,60 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
                 mergedDot(inner.indices_, inner.values_, outer.indices_, outer.values_, rowCount_);
             touch(j);
         }
-        std::sort(s.list.begin(), s.list.end());
-        for (int32_t j : s.list) {
+        auto cell = [&](int32_t j) {
             const float dot = s.acc[static_cast<size_t>(j)];
+            s.acc[static_cast<size_t>(j)] = 0.0f;
             const float v = cosine ? cosineOf(dot, innerMagnitude[static_cast<size_t>(j)],
                                               outerMagnitude[static_cast<size_t>(i)])
                                    : dot;
             if (v > 0) out.emplace_back(j, v);
-            s.acc[static_cast<size_t>(j)] = 0.0f;
+        };
+        if (readAll) {
+            for (int32_t j = first; j <= c; ++j)
+                if (s.acc[static_cast<size_t>(j)] != 0.0f) cell(j);
+            return out;
+        }
+        std::sort(s.list.begin(), s.list.end());
+        for (int32_t j : s.list) {
+            cell(j);
             s.touched[static_cast<size_t>(j)] = 0;
         }
         s.list.clear();
         return out;
     };
 
-    // Cells go into the result in outer-column order, so every column is appended to.
-    auto place = [&](int32_t i, const RowResult &cells) {
-        for (const auto &[j, v] : cells) result.columns_[static_cast<size_t>(j - 1)].appendUnchecked(i, v);
-        if (cosine) {
-            if (i < c) host.Yield();
-            result.columns_[static_cast<size_t>(i - 1)].appendUnchecked(i, 1.0f);
-        } else {
-            host.Yield();
-        }
+    // Rows are handed on in outer-column order, each followed by a yield (with the cosine,
+    // not after the last one).
+    auto handOn = [&](int32_t i, const RowResult &cells) {
+        if (!sink(i, cells)) return false;
+        if (!cosine || i < c) host.Yield();
+        return true;
     };
 
     if (threads == 1) {
         Scratch s = makeScratch();
-        for (int32_t i = 1; i <= c; ++i) place(i, computeOuter(i, s));
-        return result;
+        for (int32_t i = 1; i <= c; ++i)
+            if (!handOn(i, computeOuter(i, s))) return false;
+        return true;
     }
 
+    // Workers take outer columns in ascending order and run ahead of the one being handed
+    // on (while the calling thread yields, say) as long as the cells waiting to be handed on
+    // stay within a budget; within a few columns of it they never wait, so the column being
+    // handed on is always being worked on.
+    const int32_t lead = static_cast<int32_t>(threads) * 2;
+    constexpr size_t kWaitingCellsBudget = size_t{1} << 22; // 32 MB of cells
     std::vector<RowResult> pending(static_cast<size_t>(c) + 1);
     std::vector<char> ready(static_cast<size_t>(c) + 1, 0);
     std::mutex mutex;
-    std::condition_variable readyChanged;
+    std::condition_variable readyChanged, handedOn;
     std::exception_ptr failure;
     std::atomic<int32_t> next{1};
-    std::atomic<bool> stop{false};
+    int32_t current = 1; // the column being handed on; guarded by mutex
+    int waiting = 0;     // workers waiting for it to move on; guarded by mutex
+    size_t waitingCells = 0; // cells computed and not yet handed on; guarded by mutex
+    bool stop = false;   // guarded by mutex
+    bool completed = true;
     {
         std::vector<std::jthread> workers;
         workers.reserve(threads);
@@ -378,12 +432,23 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
             workers.emplace_back([&] {
                 try {
                     Scratch s = makeScratch();
-                    while (!stop.load(std::memory_order_relaxed)) {
+                    for (;;) {
                         const int32_t i = next.fetch_add(1);
                         if (i > c) break;
+                        {
+                            std::unique_lock<std::mutex> lock(mutex);
+                            auto mayGo = [&] { return stop || i < current + lead || waitingCells <= kWaitingCellsBudget; };
+                            if (!mayGo()) {
+                                ++waiting;
+                                handedOn.wait(lock, mayGo);
+                                --waiting;
+                            }
+                            if (stop) break;
+                        }
                         RowResult cells = computeOuter(i, s);
                         {
                             std::lock_guard<std::mutex> lock(mutex);
+                            waitingCells += cells.size();
                             pending[static_cast<size_t>(i)] = std::move(cells);
                             ready[static_cast<size_t>(i)] = 1;
                         }
@@ -393,9 +458,10 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
                     {
                         std::lock_guard<std::mutex> lock(mutex);
                         if (!failure) failure = std::current_exception();
+                        stop = true;
                     }
-                    stop = true;
                     readyChanged.notify_all();
+                    handedOn.notify_all();
                 }
             });
         }
@@ -407,17 +473,77 @@ SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSin
                     readyChanged.wait(lock, [&] { return ready[static_cast<size_t>(i)] || failure; });
                     if (!ready[static_cast<size_t>(i)]) break;
                     cells = std::move(pending[static_cast<size_t>(i)]);
+                    waitingCells -= cells.size();
                 }
-                place(i, cells);
+                const bool go = handOn(i, cells);
+                bool wake = false;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    current = i + 1;
+                    wake = waiting > 0;
+                }
+                if (wake) handedOn.notify_all();
+                if (!go) {
+                    completed = false;
+                    break;
+                }
             }
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex);
             if (!failure) failure = std::current_exception();
         }
-        stop = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        handedOn.notify_all();
     } // workers join here
     if (failure) std::rethrow_exception(failure);
+    return completed;
+}
+
+SparseMatrixSingle SparseMatrixSingle::GetSimilarityMatrix(const SparseMatrixSingle &matrix2, int32_t metric,
+                                                           Host &host) const {
+    const int32_t c = ColCount();
+    SparseMatrixSingle result;
+    result.Reset(c, c);
+    const bool cosine = metric == 2;
+    // Each row goes into the result's columns in outer-column order, so every column is
+    // appended to; with the cosine the diagonal follows the row.
+    SimilarityRows(
+        matrix2, metric,
+        [&](int32_t i, std::span<const std::pair<int32_t, float>> cells) {
+            for (const auto &[j, v] : cells) result.columns_[static_cast<size_t>(j - 1)].appendUnchecked(i, v);
+            if (cosine) result.columns_[static_cast<size_t>(i - 1)].appendUnchecked(i, 1.0f);
+            return true;
+        },
+        host);
     return result;
+}
+
+// Every stored element (r, c) has its mirror (c, r) stored with the same bits: one walk
+// of the columns in ascending order, with a cursor per column that each mirror advances.
+bool SparseMatrixSingle::IsSymmetric(Host &host) const {
+    const int32_t c = ColCount();
+    if (rowCount_ != c) return false;
+    std::vector<size_t> cursor(static_cast<size_t>(c), 0);
+    for (int32_t col = 1; col <= c; ++col) {
+        if (col % kColumnsPerYield == 0) host.Yield();
+        const SparseVectorSingle &v = columns_[static_cast<size_t>(col - 1)];
+        for (size_t p = 0; p < v.indices_.size(); ++p) {
+            const int32_t r = v.indices_[p];
+            if (r > c) return false;
+            const SparseVectorSingle &mirror = columns_[static_cast<size_t>(r - 1)];
+            size_t &k = cursor[static_cast<size_t>(r - 1)];
+            if (k >= mirror.indices_.size() || mirror.indices_[k] != col) return false;
+            float a = v.values_[p], b = mirror.values_[k];
+            if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+            ++k;
+        }
+    }
+    for (int32_t col = 1; col <= c; ++col)
+        if (cursor[static_cast<size_t>(col - 1)] != columns_[static_cast<size_t>(col - 1)].indices_.size()) return false;
+    return true;
 }
 
 bool SparseMatrixSingle::LoadDenseMatrix(const std::string &file, int32_t startRow, int32_t startCol) {
@@ -509,11 +635,12 @@ std::vector<std::vector<float>> SparseMatrixSingle::GetDenseMatrix() const {
 // order, so each gathered list is in row order), then every column is rebuilt as its
 // rows up to the diagonal, the gathered rows, and its rows above ColCount.
 // Ties: none. Held against the literal loop by SparseMatrixSingle.MakeSymmetricMatchesTheLiteralLoop.
-void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/) {
+void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/, Host &host) {
     const int32_t c = ColCount();
     if (rowCount_ != c) return;
     std::vector<size_t> start(static_cast<size_t>(c) + 2, 0);
     for (int32_t j = 1; j <= c; ++j) {
+        if (j % kColumnsPerYield == 0) host.Yield();
         const SparseVectorSingle &col = columns_[static_cast<size_t>(j - 1)];
         for (size_t p = 0; p < col.indices_.size() && col.indices_[p] < j; ++p)
             if (col.values_[p] > 0) ++start[static_cast<size_t>(col.indices_[p]) + 1];
@@ -524,6 +651,7 @@ void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/) {
     {
         std::vector<size_t> fill(start.begin(), start.end() - 1);
         for (int32_t j = 1; j <= c; ++j) {
+            if (j % kColumnsPerYield == 0) host.Yield();
             const SparseVectorSingle &col = columns_[static_cast<size_t>(j - 1)];
             for (size_t p = 0; p < col.indices_.size() && col.indices_[p] < j; ++p) {
                 if (!(col.values_[p] > 0)) continue;
@@ -536,6 +664,7 @@ void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/) {
     std::vector<int32_t> rowsOut;
     std::vector<float> valsOut;
     for (int32_t i = 1; i <= c; ++i) {
+        if (i % kColumnsPerYield == 0) host.Yield();
         SparseVectorSingle &col = columns_[static_cast<size_t>(i - 1)];
         const size_t upTo = col.lowerBound(i + 1);   // rows 1..i
         const size_t above = col.lowerBound(c + 1);  // rows above c
@@ -563,24 +692,49 @@ void SparseMatrixSingle::TruncateLocal(int32_t k) {
     for (SparseVectorSingle &col : columns_) col.TruncateLocal(k);
 }
 
-// Transpose in O(stored elements): writing T(c, r) for every column c in ascending
-// order appends to T's column r, so no element is ever inserted in the middle.
+// Transpose in O(stored elements): T's column r holds (c, value) for every column c storing
+// row r, in ascending c. A large matrix is cut into blocks of its columns, one thread each:
+// every block counts its elements per row, the counts give each block its place in every
+// column of T (the blocks in column order), and every block then writes its elements there
+// in ascending c; so each of T's columns comes out exactly as the one-thread walk writes it.
 void SparseMatrixSingle::Transpose() {
-    std::vector<SparseVectorSingle> t(static_cast<size_t>(rowCount_));
-    std::vector<size_t> counts(static_cast<size_t>(rowCount_), 0);
-    for (const SparseVectorSingle &col : columns_)
-        for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
-            if (col.values_[p] > 0) ++counts[static_cast<size_t>(col.indices_[p] - 1)];
-    for (size_t r = 0; r < t.size(); ++r) {
-        t[r].indices_.reserve(counts[r]);
-        t[r].values_.reserve(counts[r]);
-    }
-    for (size_t c = 0; c < columns_.size(); ++c) {
-        const SparseVectorSingle &col = columns_[c];
-        for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
-            if (col.values_[p] > 0)
-                t[static_cast<size_t>(col.indices_[p] - 1)].appendUnchecked(static_cast<int32_t>(c + 1), col.values_[p]);
-    }
+    const size_t rows = static_cast<size_t>(rowCount_);
+    std::vector<SparseVectorSingle> t(rows);
+    size_t stored = 0;
+    for (const SparseVectorSingle &col : columns_) stored += col.indices_.size();
+    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (stored < 200000 || columns_.size() < 1024 || rows * threads > (size_t{1} << 24)) threads = 1;
+    std::vector<size_t> colStart(threads + 1);
+    for (unsigned b = 0; b <= threads; ++b) colStart[b] = columns_.size() * b / threads;
+    auto forEachIn = [&](size_t b, auto &&fn) {
+        for (size_t c = colStart[b]; c < colStart[b + 1]; ++c) {
+            const SparseVectorSingle &col = columns_[c];
+            for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
+                if (col.values_[p] > 0) fn(c, static_cast<size_t>(col.indices_[p] - 1), col.values_[p]);
+        }
+    };
+    // place[b][r]: first the count of block b in row r, then where block b writes in T's column r.
+    std::vector<std::vector<uint32_t>> place(threads, std::vector<uint32_t>(rows, 0));
+    parallelFor(threads, threads, [&](size_t b) { forEachIn(b, [&](size_t, size_t r, float) { ++place[b][r]; }); });
+    parallelFor(threads, threads, [&](size_t part) {
+        for (size_t r = rows * part / threads; r < rows * (part + 1) / threads; ++r) {
+            uint32_t total = 0;
+            for (unsigned b = 0; b < threads; ++b) {
+                const uint32_t count = place[b][r];
+                place[b][r] = total;
+                total += count;
+            }
+            t[r].indices_.resize(total);
+            t[r].values_.resize(total);
+        }
+    });
+    parallelFor(threads, threads, [&](size_t b) {
+        forEachIn(b, [&](size_t c, size_t r, float v) {
+            const uint32_t at = place[b][r]++;
+            t[r].indices_[at] = static_cast<int32_t>(c + 1);
+            t[r].values_[at] = v;
+        });
+    });
     for (SparseVectorSingle &col : t) col.SetDimensionCount(col.DimensionCount());
     rowCount_ = ColCount();
     columns_ = std::move(t);
@@ -611,17 +765,26 @@ void SparseMatrixSingle::SetMatrixSelective(const SparseMatrixSingle &src, int32
     columns_ = std::move(out);
 }
 
+// Column by column; a large matrix in blocks of columns, one thread each (each column is
+// copied by one thread, so the copy is the same).
 void SparseMatrixSingle::SetMatrix(const SparseMatrixSingle &src) {
     std::vector<SparseVectorSingle> out(src.columns_.size());
-    for (size_t c = 0; c < out.size(); ++c) {
-        const SparseVectorSingle &from = src.columns_[c];
-        SparseVectorSingle &to = out[c];
-        to.indices_.reserve(from.indices_.size());
-        to.values_.reserve(from.values_.size());
-        for (size_t p = 0; p < from.indices_.size(); ++p)
-            if (from.values_[p] > 0) to.appendUnchecked(from.indices_[p], from.values_[p]);
-        to.SetDimensionCount(from.DimensionCount());
-    }
+    size_t stored = 0;
+    for (const SparseVectorSingle &col : src.columns_) stored += col.indices_.size();
+    const unsigned threads = stored + out.size() < 200000 ? 1u
+                                                          : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    parallelFor(threads, threads, [&](size_t b) {
+        const size_t c0 = out.size() * b / threads, c1 = out.size() * (b + 1) / threads;
+        for (size_t c = c0; c < c1; ++c) {
+            const SparseVectorSingle &from = src.columns_[c];
+            SparseVectorSingle &to = out[c];
+            to.indices_.reserve(from.indices_.size());
+            to.values_.reserve(from.values_.size());
+            for (size_t p = 0; p < from.indices_.size(); ++p)
+                if (from.values_[p] > 0) to.appendUnchecked(from.indices_[p], from.values_[p]);
+            to.SetDimensionCount(from.DimensionCount());
+        }
+    });
     rowCount_ = src.rowCount_;
     columns_ = std::move(out);
 }

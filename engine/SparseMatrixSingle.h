@@ -5,8 +5,11 @@
 #include "engine/SparseVectorSingle.h"
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillmap {
@@ -62,6 +65,18 @@ public:
     // read both matrices meanwhile, so nothing may change them until it returns.
     SparseMatrixSingle GetSimilarityMatrix(const SparseMatrixSingle &matrix2, int32_t metric,
                                            Host &host = Host::None()) const;
+    // The rows of that upper triangle one at a time, without keeping them: sink(i, cells)
+    // receives for i = 1..ColCount in ascending order the stored cells (i, j) as (j, value)
+    // in ascending j: with metric 2 those with j > i (the diagonal, always 1, is not
+    // passed), with metric 1 those with j >= i. A sink that returns false stops the walk,
+    // and the result is then false. Yields to the host after each row (with metric 2 not
+    // after the last), on the calling thread; worker threads read both matrices meanwhile.
+    using SimilarityRowSink = std::function<bool(int32_t i, std::span<const std::pair<int32_t, float>> cells)>;
+    bool SimilarityRows(const SparseMatrixSingle &matrix2, int32_t metric, const SimilarityRowSink &sink,
+                        Host &host = Host::None()) const;
+    // True when the matrix is square (RowCount = ColCount), stores nothing above its row
+    // count and every stored (r, c) has its mirror (c, r) stored with the same value.
+    bool IsSymmetric(Host &host = Host::None()) const;
 
     // Fills the matrix with a term index's weights: (t, d) = TermWeight(t, d, iWeight,
     // false) for every term t and document d. Yields after each document. Returns false.
@@ -89,8 +104,9 @@ public:
     std::vector<std::vector<float>> GetDenseMatrix() const;
 
     // Square matrices only: every cell below the diagonal takes the value of its mirror
-    // above it (removed when that is empty). top2Bottom is not consulted.
-    void MakeSymmetric(bool top2Bottom = true);
+    // above it (removed when that is empty). top2Bottom is not consulted. Yields to the
+    // host every few thousand columns.
+    void MakeSymmetric(bool top2Bottom = true, Host &host = Host::None());
     // Drops every column and sets the size: rc rows, cc empty columns.
     void Reset(int32_t rc = 0, int32_t cc = 0);
     // Every column keeps its k largest values (SparseVectorSingle::TruncateLocal).

@@ -18,7 +18,9 @@ namespace quillmap {
 
 namespace {
 
-constexpr int32_t kSliceMs = 500;
+// Short enough that, with the host's own turn after each slice, the message loop turns at
+// least every 50 ms while the process runs.
+constexpr int32_t kSliceMs = 25;
 
 // Processes left running by a time-out. Only these pids are ever waited for again:
 // a wait on any child (-1) could take a process that belongs to someone else.
@@ -65,7 +67,7 @@ bool onlyBlanks(const std::string &text) {
 
 enum class SliceAnswer { Ended, TimedOut, Failed };
 
-// Waits up to one slice for pid to end, polling with short sleeps (1 ms growing to 10 ms,
+// Waits up to one slice for pid to end, polling with short sleeps (1 ms growing to 5 ms,
 // so a quick process is seen within a few milliseconds).
 SliceAnswer waitSlice(pid_t pid, int &status) {
     using namespace std::chrono;
@@ -82,7 +84,7 @@ SliceAnswer waitSlice(pid_t pid, int &status) {
         const auto elapsed = steady_clock::now() - start;
         if (elapsed >= slice) return SliceAnswer::TimedOut;
         std::this_thread::sleep_for(std::min<steady_clock::duration>(delay, slice - elapsed));
-        delay = std::min(delay * 2, milliseconds(10));
+        delay = std::min(delay * 2, milliseconds(5));
     }
 }
 
@@ -152,7 +154,8 @@ int32_t ShellAndWait(const std::vector<std::string> &CommandLine, int32_t TimeOu
     if (pid <= 0) return ShellWaitResult::StartFailed;
     run.Pid = pid;
 
-    int64_t elapsedMs = 0;
+    // The time-out counts the time since the start, the message loop's turns included.
+    const auto started = std::chrono::steady_clock::now();
     int status = 0;
     SliceAnswer answer = waitSlice(pid, status);
     int32_t result = ShellWaitResult::Completed;
@@ -163,8 +166,8 @@ int32_t ShellAndWait(const std::vector<std::string> &CommandLine, int32_t TimeOu
             run.Ended = true;
             break;
         }
-        elapsedMs += kSliceMs;
-        if (TimeOutMs != 0 && elapsedMs > TimeOutMs) {
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        if (TimeOutMs != 0 && elapsed > std::chrono::milliseconds(TimeOutMs)) {
             result = ShellWaitResult::TimedOut;
             pending().Add(pid);
             break;

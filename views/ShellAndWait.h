@@ -46,10 +46,11 @@ struct ShellRunInfo {
 // "stderr.log" in LogFolder (created or replaced), or to /dev/null when LogFolder is empty.
 // No other descriptor of this program is passed on.
 //
-// The wait runs in slices of 500 ms. After every slice in which the process did not end,
-// host.Yield() runs, 500 is added to the elapsed count, and when TimeOutMs is not 0 and the
-// count now exceeds it the call gives up with TimedOut (for 20000: after the 41st slice, at
-// 20500). A process that ends within the first slice completes without any yield.
+// The wait runs in slices of 25 ms, so that the message loop turns at least every 50 ms.
+// After every slice in which the process did not end, host.Yield() runs, and when TimeOutMs
+// is not 0 and the time since the start (the turns of the message loop included) now
+// exceeds it, the call gives up with TimedOut (for 20000: at the end of the first slice
+// past 20 s). A process that ends within the first slice completes without any yield.
 //
 // A timed-out process is never stopped: it is kept on a list and reaped, once it has ended,
 // by a later call, by ReapFinishedChildren, or when the program exits.

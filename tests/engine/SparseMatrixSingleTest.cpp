@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -287,6 +288,92 @@ TEST(SparseMatrixSingle, SimilarityMatrixMatchesTheLiteralLoop) {
     }
 }
 
+// A symmetric matrix against itself reads its row lists from its own columns: symmetric
+// matrices (the cosine matrices the maps build, with negative and repeated values written
+// in mirrored pairs) against the literal loop, and matrices one value short of symmetric.
+TEST(SparseMatrixSingle, SymmetricSimilarityMatrixMatchesTheLiteralLoop) {
+    std::mt19937 rng(6060);
+    const int32_t sizes[] = {1, 2, 7, 40, 160, 450};
+    for (int32_t n : sizes) {
+        SCOPED_TRACE(n);
+        SparseMatrixSingle s = randomMatrix(rng, n * 3, n, std::max(1, n / 3));
+        s = s.GetSimilarityMatrix(s, 2);
+        s.MakeSymmetric(true);
+        if (n >= 7) { // mirrored pairs written through the list writer: zero and negative values
+            SparseVectorSingle &col = *s.Vector(n);
+            if (col.NZElementCount() > 1) {
+                const int32_t r = col.ElementByListIndex(1);
+                col.SetValueByListIndex(1, -0.25f);
+                SparseVectorSingle &mirror = *s.Vector(r);
+                for (int32_t p = 1; p <= mirror.NZElementCount(); ++p)
+                    if (mirror.ElementByListIndex(p) == n) mirror.SetValueByListIndex(p, -0.25f);
+            }
+        }
+        ASSERT_TRUE(s.IsSymmetric());
+        for (int32_t metric : {1, 2}) {
+            SCOPED_TRACE(metric);
+            expectSameMatrix(s.GetSimilarityMatrix(s, metric), literalSimilarityMatrix(s, s, metric));
+        }
+        if (n < 2) continue;
+        // Not symmetric any more: one value changed on one side only, or one mirror missing.
+        SparseMatrixSingle skewed = s;
+        skewed.SetValue(1, 2, skewed.Value(1, 2) + 0.5f);
+        EXPECT_FALSE(skewed.IsSymmetric());
+        expectSameMatrix(skewed.GetSimilarityMatrix(skewed, 2), literalSimilarityMatrix(skewed, skewed, 2));
+        SparseMatrixSingle oneSided = s;
+        oneSided.SetValue(n, 1, 0.0f);
+        oneSided.SetValue(1, n, 0.75f);
+        oneSided.SetValue(n, 1, 0.0f);
+        EXPECT_FALSE(oneSided.IsSymmetric());
+        expectSameMatrix(oneSided.GetSimilarityMatrix(oneSided, 1), literalSimilarityMatrix(oneSided, oneSided, 1));
+    }
+    SparseMatrixSingle wide;
+    wide.Reset(2, 3);
+    EXPECT_FALSE(wide.IsSymmetric());
+    SparseMatrixSingle tall; // a row above the column count has no mirror
+    tall.Reset(3, 2);
+    tall.SetRowCount(2);
+    tall.SetValue(3, 1, 1.0f);
+    EXPECT_FALSE(tall.IsSymmetric());
+}
+
+// The rows of the upper triangle handed on one at a time are the similarity matrix's; a
+// sink that says stop ends the walk there, threaded or not, and no later row comes.
+TEST(SparseMatrixSingle, SimilarityRowsStopWhenAsked) {
+    std::mt19937 rng(808);
+    for (int32_t cols : {12, 400}) {
+        SCOPED_TRACE(cols);
+        const SparseMatrixSingle m = randomMatrix(rng, 4000, cols, cols == 12 ? 5 : 900);
+        for (int32_t metric : {1, 2}) {
+            SCOPED_TRACE(metric);
+            const SparseMatrixSingle whole = m.GetSimilarityMatrix(m, metric);
+            std::vector<int32_t> seen;
+            CountingHost host;
+            const bool completed = m.SimilarityRows(
+                m, metric,
+                [&](int32_t i, std::span<const std::pair<int32_t, float>> cells) {
+                    seen.push_back(i);
+                    int32_t previous = metric == 2 ? i : i - 1;
+                    for (const auto &[j, v] : cells) {
+                        EXPECT_GT(j, previous);
+                        EXPECT_EQ(bits(v), bits(whole.Value(i, j))) << i << ", " << j;
+                        previous = j;
+                    }
+                    int32_t stored = 0;
+                    for (int32_t j = metric == 2 ? i + 1 : i; j <= cols; ++j) stored += whole.IsEmpty(i, j) ? 0 : 1;
+                    EXPECT_EQ(static_cast<int32_t>(cells.size()), stored) << "row " << i;
+                    return i < cols / 2; // row cols / 2 is the last one
+                },
+                host);
+            EXPECT_FALSE(completed);
+            std::vector<int32_t> expected;
+            for (int32_t i = 1; i <= cols / 2; ++i) expected.push_back(i);
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(host.yields, cols / 2 - 1); // none after the row that stopped the walk
+        }
+    }
+}
+
 TEST(SparseMatrixSingle, SimilarityMatrixYieldsOnTheCallingThread) {
     std::mt19937 rng(5);
     const SparseMatrixSingle m = randomMatrix(rng, 5000, 300, 900);
@@ -361,12 +448,16 @@ TEST(SparseMatrixSingle, TransposeSwapsAndKeepsPositiveValues) {
     EXPECT_EQ(twice.GetDenseMatrix(), start.GetDenseMatrix());
 }
 
+// The last trials are large enough for the copies and the transpose to run in blocks on
+// several threads.
 TEST(SparseMatrixSingle, TransposeMatchesTheLiteralCopy) {
     std::mt19937 rng(4242);
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < 42; ++trial) {
         SCOPED_TRACE(trial);
-        SparseMatrixSingle m = randomMatrix(rng, 1 + static_cast<int32_t>(rng() % 50),
-                                            1 + static_cast<int32_t>(rng() % 50), 30);
+        const bool large = trial >= 40;
+        SparseMatrixSingle m = large ? randomMatrix(rng, trial == 40 ? 600 : 30000, 30000, 40)
+                                     : randomMatrix(rng, 1 + static_cast<int32_t>(rng() % 50),
+                                                    1 + static_cast<int32_t>(rng() % 50), 30);
         SparseMatrixSingle t;
         t.Reset(m.ColCount(), m.RowCount());
         for (int32_t c = 1; c <= m.ColCount(); ++c)
@@ -374,10 +465,22 @@ TEST(SparseMatrixSingle, TransposeMatchesTheLiteralCopy) {
                 const int32_t r = m.Vector(c)->ElementByListIndex(p);
                 if (r <= m.RowCount()) t.SetValue(c, r, m.Vector(c)->ValueByListIndex(p));
             }
-        SparseMatrixSingle expected;
-        expected.SetMatrix(t);
+        for (int32_t c = 1; c <= t.ColCount(); ++c) t.Vector(c)->SetDimensionCount(t.Vector(c)->DimensionCount());
+        if (large) { // the deep copy, against writing every positive value through SetValue
+            SparseMatrixSingle literal;
+            literal.Reset(m.RowCount(), m.ColCount());
+            for (int32_t c = 1; c <= m.ColCount(); ++c) {
+                const SparseVectorSingle &from = *m.Vector(c);
+                for (int32_t p = 1; p <= from.NZElementCount(); ++p)
+                    literal.SetValue(from.ElementByListIndex(p), c, from.ValueByListIndex(p));
+                literal.Vector(c)->SetDimensionCount(from.DimensionCount());
+            }
+            SparseMatrixSingle copy;
+            copy.SetMatrix(m);
+            expectSameMatrix(copy, literal);
+        }
         m.Transpose();
-        expectSameMatrix(m, expected);
+        expectSameMatrix(m, t);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -24,6 +25,21 @@ class CountingHost : public Host {
 public:
     void Yield() override { ++yields; }
     int yields = 0;
+};
+
+// Counts the yields and keeps the longest time between two of them (the first measured
+// from the host's making).
+class TimingHost : public Host {
+public:
+    void Yield() override {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++yields;
+    }
+    int yields = 0;
+    std::chrono::steady_clock::duration longest{};
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -105,25 +121,30 @@ TEST(ShellAndWait, QuickProcessCompletesWithoutYield) {
     EXPECT_TRUE(info.Succeeded());
 }
 
+// The message loop turns at least every 50 ms while the process runs: a process of 1.25 s
+// without a time limit gives a yield after every slice, some 50 of them, and at least one
+// for every 50 ms it ran.
 TEST(ShellAndWait, LongerProcessCompletesAfterYieldsWithoutTimeLimit) {
-    // Slices end at 500 and 1000 ms, the process at 1250 ms: two yields, then completion.
-    CountingHost host;
+    TimingHost host;
     ShellRunInfo info;
     EXPECT_EQ(ShellAndWait({"sleep", "1.25"}, 0, 6, 2, host, {}, &info), ShellWaitResult::Completed);
-    EXPECT_EQ(host.yields, 2);
+    EXPECT_GE(host.yields, 1250 / 50);
+    EXPECT_LE(host.longest, std::chrono::milliseconds(200)) << "a turn of the loop came late";
     EXPECT_TRUE(info.Succeeded());
 }
 
+// Time-out 1000: the call gives up at the end of the first slice past 1 s of waiting (not at
+// a count of whole half-seconds), having turned the loop throughout.
 TEST(ShellAndWait, TimeOutLeavesTheProcessRunningAndReapsItLater) {
-    // Time-out 1000: the count reaches 500, 1000, then 1500 > 1000 after the third slice.
-    CountingHost host;
+    TimingHost host;
     ShellRunInfo info;
     const size_t pendingBefore = PendingChildCount();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ShellAndWait({"sleep", "30"}, 1000, 6, 2, host, {}, &info), ShellWaitResult::TimedOut);
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(host.yields, 3);
-    EXPECT_GE(waited, std::chrono::milliseconds(1500));
+    EXPECT_GE(host.yields, 1000 / 50);
+    EXPECT_GT(waited, std::chrono::milliseconds(1000));
+    EXPECT_LT(waited, std::chrono::milliseconds(1400));
     EXPECT_FALSE(info.Ended);
     EXPECT_FALSE(info.Succeeded());
     ASSERT_GT(info.Pid, 0);
