@@ -315,7 +315,8 @@ QString MainWindow::EventFileReport(const EventFileContents &read) {
         parts << (read.UnreadableDateCount == 1 ? QStringLiteral("1 event has a date that cannot be read")
                                                 : count(read.UnreadableDateCount) +
                                                       QStringLiteral(" events have dates that cannot be read")) +
-                     QStringLiteral("; they are listed but placed in no interval: ") +
+                     (read.UnreadableDateCount == 1 ? QStringLiteral("; it is listed but placed in no interval: ")
+                                                    : QStringLiteral("; they are listed but placed in no interval: ")) +
                      namedLines(read.UnreadableDates, read.UnreadableDateCount, true) + QStringLiteral(".");
     if (read.WithoutTabCount > 0)
         parts << (read.WithoutTabCount == 1 ? QStringLiteral("1 line has")
