@@ -334,9 +334,9 @@ MainWindow::UnreadDates MainWindow::CountUnreadDates(const DocumentSet &corpus) 
     if (field >= corpus.FieldCount()) return unread;
     std::string unquoted;
     for (int32_t d = 0; d < corpus.DocumentCount(); ++d) {
-        const std::string &cell = corpus.Cell(d, field);
+        const std::string_view cell = corpus.Cell(d, field);
         bool readable = false;
-        if (cell.find('"') == std::string::npos) {
+        if (cell.find('"') == std::string_view::npos) {
             readable = ParseDateTime(cell).has_value();
         } else {
             unquoted = cell;

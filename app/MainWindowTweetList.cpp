@@ -218,13 +218,12 @@ std::optional<int32_t> MainWindow::SelectedIntervalFirstRow() const {
 }
 
 QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> first) const {
-    static const std::string none;
     const CorpusSession &s = *session_;
     const DocumentSet &Corpus = *s.Corpus;
     const int32_t CorpusFormat = s.CorpusFormat;
     const bool inTable = d >= 0 && d < Corpus.DocumentCount();
-    auto cell = [&](uint8_t field) -> const std::string & {
-        return inTable && field < Corpus.FieldCount() ? Corpus.Cell(d, field) : none;
+    auto cell = [&](uint8_t field) {
+        return inTable && field < Corpus.FieldCount() ? std::string(Corpus.Cell(d, field)) : std::string();
     };
 
     QStringList columns;

@@ -93,7 +93,7 @@ int32_t TextStream::IntervalUBound(int32_t index) const {
 
 std::optional<DateTime> TextStream::baseDate() const {
     if (!Corpus || Corpus->DocumentCount() < 1 || Corpus->DateTimeField() >= Corpus->FieldCount()) return std::nullopt;
-    std::string text = Corpus->Cell(0, Corpus->DateTimeField());
+    std::string text(Corpus->Cell(0, Corpus->DateTimeField()));
     std::erase(text, '"');
     return ParseDateTime(text);
 }

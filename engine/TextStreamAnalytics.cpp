@@ -21,7 +21,7 @@ float burst(double factor, float share) {
 
 // A sentiment cell read as a whole number: its leading number, nearest, halves to even.
 // Empty when it has no finite whole value.
-std::optional<int32_t> sentimentLevel(const std::string &cell) { return ToInt32(Val(cell)); }
+std::optional<int32_t> sentimentLevel(std::string_view cell) { return ToInt32(Val(cell)); }
 
 } // namespace
 
