@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "app/RelatedTerms.h"
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
+#include "platform/ReleaseInBackground.h"
 #include "views/PointMap2D.h"
 #include "views/TableLens.h"
 
@@ -13,11 +15,20 @@ namespace quillmap {
 MainWindow::MainWindow(Prompter &prompter, QString commandLine, QWidget *parent)
     : QMainWindow(parent), prompter_(prompter), corpusHost_(&prompter), commandLine_(std::move(commandLine)),
       programFolder_(QCoreApplication::applicationDirPath()) {
-    Corpus.SetHost(&corpusHost_);
+    session_ = NewSession();
     BuildControls();
+    KeepDesignerTexts();
 }
 
-MainWindow::~MainWindow() = default;
+// The views that hold parts of the session let go of them first; the session itself (the
+// corpus, its indexes and models: gigabytes of small objects after a big session) is freed
+// on a thread of its own, so that closing takes no longer than for an empty window.
+MainWindow::~MainWindow() {
+    if (relatedTerms_) delete relatedTerms_.data();
+    TDMView.reset();
+    TIFMView.reset();
+    ReleaseInBackground(std::move(session_));
+}
 
 void MainWindow::Start() { Form_Load(); }
 

@@ -1,7 +1,8 @@
-// The main window: owns the corpus, the indexes, the interval models and the views for the
-// whole run, and drives the load, index, build and explore workflow.
+// The main window: owns the session of the loaded corpus (the corpus, its indexes and interval
+// models) and the views, and drives the load, index, build and explore workflow.
 #pragma once
 
+#include "app/CorpusSession.h"
 #include "app/TimelineEvent.h"
 #include "engine/DocumentSet.h"
 #include "engine/ProximityLinks.h"
@@ -11,10 +12,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <memory>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,28 +77,17 @@ public:
     // The title of every message box that names none of its own.
     static QString AppTitle() { return QStringLiteral("Quillmap"); }
 
-    // The one corpus of the run, emptied and refilled by every load. Its host runs the
-    // message loop on yields and shows its notes through the prompter. After a load its
-    // ElapsedTimeField is 0 when no elapsed time could be formed (column 0 is never the
-    // elapsed-time field of a tweet layout): the rows are then in file order.
-    DocumentSet Corpus;
-
-    // The five term indexes, replaced by every "Create Tweet Indexes": words, hashtags,
-    // links, mentions, users. Interval models hold the index they were built from: after a
-    // new indexing the old models keep their old indexes until the next "(Re)Build Views",
-    // so whatever pairs an index with a model (term lists, maps, the tweet lists of a term)
-    // reads the model's own index (TS->TDM, TAGTS->TDM, ...), never these members.
-    std::shared_ptr<TermDocumentMatrix> TDM, Tags, Links, Mentions, Users;
-    // The five interval models, replaced by every "(Re)Build Views"; null before the first.
-    std::shared_ptr<TextStream> TS, TAGTS, LINKTS, MENTS, USETS;
-
-    // The corpus as the engine objects hold it: the window owns it for the whole run.
-    std::shared_ptr<const DocumentSet> CorpusRef() const {
-        return std::shared_ptr<const DocumentSet>(std::shared_ptr<const DocumentSet>(), &Corpus);
-    }
+    // What belongs to the loaded corpus (never null): the corpus, its five indexes and five
+    // models, the selected interval, the unit of its elapsed-time field, its events. Every
+    // load replaces it whole; the views are cleared or rebound at that moment.
+    CorpusSession &Session() { return *session_; }
+    const CorpusSession &Session() const { return *session_; }
+    // The current session as the window holds it, to compare with a later one.
+    std::shared_ptr<const CorpusSession> SessionHandle() const { return session_; }
 
     // Held by a long operation for its whole run (beside its BusyPointer): the workflow
-    // commands are disabled, and a request to close the window waits until the outermost
+    // commands are disabled, the term lists, the tweet list, the maps and the interval table
+    // lens ignore the user, and a request to close the window waits until the outermost
     // operation has ended.
     class Operation {
     public:
@@ -109,21 +101,21 @@ public:
     };
     bool OperationRunning() const { return workflowCommands_.Locked(); }
 
-    // Read-only views of the window state.
+    // Read-only views of the window state. intervalUnit() is the unit chosen for the next load.
     const std::string &intervalUnit() const { return IntervalUnit; }
     const QString &startDirectory() const { return StartDirectory; }
     const QString &baseCaption() const { return BaseCaption; }
     const QString &openDialogFolder() const { return Req.InitDir; }
     const QString &openDialogFileName() const { return Req.FileName; }
     const QString &openDialogFileTitle() const { return Req.FileTitle; }
-    int32_t corpusFormat() const { return CorpusFormat; }
-    uint8_t posSentField() const { return PosSentField; }
-    uint8_t negSentField() const { return NegSentField; }
-    const std::vector<TimelineEvent> &timelineEvents() const { return TimelineEvents; }
-    bool intervalMapPending() const { return IntervalMapPending; }
-    // The interval table lens; null before Start.
+    int32_t corpusFormat() const { return session_->CorpusFormat; }
+    uint8_t posSentField() const { return session_->PosSentField; }
+    uint8_t negSentField() const { return session_->NegSentField; }
+    const std::vector<TimelineEvent> &timelineEvents() const { return session_->TimelineEvents; }
+    bool intervalMapPending() const { return session_->IntervalMapPending; }
+    // The interval table lens; null before Start, a new one, unbound, after every load.
     const TableLens *intervalTableLens() const { return TIFMView.get(); }
-    bool wordMapPending() const { return WordMapPending; }
+    bool wordMapPending() const { return session_->WordMapPending; }
     // The word-index table lens of the last indexing run; null before the first.
     const TableLens *wordIndexView() const { return TDMView.get(); }
     // The least time between two turns of the message loop that the window's long work
@@ -140,8 +132,8 @@ public:
     PointMap2D *wordMap() const { return TermSimVis.get(); }
     // Bounds on the tweet map's network: an interval whose tweets pass them is not mapped.
     TweetNetworkLimits TweetMapLimits;
-    int32_t selectedInterval() const { return SelectedInterval; }
-    int32_t hoverInterval() const { return HoverInterval; }
+    int32_t selectedInterval() const { return session_->SelectedInterval; }
+    int32_t hoverInterval() const { return session_->HoverInterval; }
 
     // Menus and sliders (MainWindowMenus.cpp): the choices the menus store.
     int16_t sentimentAverage() const { return SentimentAverage; }
@@ -189,16 +181,42 @@ private:
     void Form_Unload();
     void OperationEnded();
 
+    // Corpus sessions (MainWindowSession.cpp).
+    // A new, empty session whose corpus reports to the window's host.
+    std::shared_ptr<CorpusSession> NewSession();
+    // Makes `next` the current session: every view bound to the old one is cleared (term
+    // lists, tweet list, interval table lens, word-index table lens, time line, maps, Related
+    // Words, captions, counts, document viewer, event list) and the commands that need a
+    // loaded corpus are disabled. Returns the old session, which the caller lets go of.
+    std::shared_ptr<CorpusSession> ReplaceSession(std::shared_ptr<CorpusSession> next);
+    // The caption of a completed load: the base caption, the file's name and the tweet count;
+    // the base caption alone while no load has completed.
+    QString LoadedCaption() const;
+    // The captions and labels that a new session puts back, as the controls were built.
+    void KeepDesignerTexts();
+    struct DesignerTexts {
+        QStringList termTabs, intervalTabs;
+        QString intervalFrame, indexingStatus;
+    } designerTexts_;
+
     // Loading (MainWindowLoading.cpp).
     void GetCorpusFilePath_Click();
     void ETI_Combo_Click(int index);
-    // The corpus layout of a file: 7 or 8 by the columns of its first line, 9 for Radian6.
-    int32_t ChooseCorpusLayout(const QString &path) const;
-    // The role-field numbers and the sentiment fields of CorpusFormat.
-    void SetLayoutRoles();
+    // The corpus layout of a file: 9 for Radian6 (radian), else 7 or 8 by the columns of its
+    // first line. Reads no control: the load calls it off the window's thread.
+    static int32_t ChooseCorpusLayout(const QString &path, bool radian);
+    // The role-field numbers and the sentiment fields of the session's CorpusFormat.
+    static void SetLayoutRoles(CorpusSession &session);
     // Adds field `field` of the corpus to FieldList, unticked.
     void AddFieldListEntry(uint8_t field);
     void ResolveShortURLs();
+    // Long work on the corpus of the load, off the window's thread.
+    void RunOnCorpus(DocumentSet &corpus, const std::function<void()> &work);
+    struct UnreadDates;
+    static UnreadDates CountUnreadDates(const DocumentSet &corpus);
+    void ReportUnreadDates(const UnreadDates &unread);
+    // True while work off the window's thread writes the corpus: nothing may read it then.
+    bool corpusInWork_ = false;
 
     // Indexing (MainWindowIndexing.cpp).
     // The option boxes of an indexing run, read as whole numbers.
@@ -350,6 +368,8 @@ private:
     // Makes the three maps on their picture boxes and connects their events and those of
     // the interval table lens; part of the start-up's view creation.
     void CreateMaps();
+    // The interval table lens's cell events to their handlers (again for every new lens).
+    void ConnectIntervalLens();
     void MainTabs_Click(int PreviousTab);
     void FeatureType_Click(int16_t Index);
     void AdjTermNodeSz_Click(int16_t Index);
@@ -420,19 +440,15 @@ private:
     CommandGroup workflowCommands_;
     bool closePending_ = false;
 
-    // Window state.
+    // The loaded corpus and everything built on it (never null).
+    std::shared_ptr<CorpusSession> session_;
+
+    // Window state. IntervalUnit is the unit chosen for the next load; a loaded corpus keeps
+    // the unit it was loaded in (CorpusSession::ElapsedTimeUnit).
     std::string IntervalUnit;
-    int32_t HoverInterval = 0;
-    int32_t SelectedInterval = 0;
     int32_t BurstMeasure = 0;
     int16_t SentimentAverage = 0;
-    uint8_t PosSentField = 0;
-    uint8_t NegSentField = 0;
     QString StartDirectory;
-    int32_t CorpusFormat = 0;
-    std::vector<TimelineEvent> TimelineEvents; // event k of the file is element k - 1
-    bool IntervalMapPending = false;
-    bool WordMapPending = false;
     QString BaseCaption;
     FileDialogState Req;
 

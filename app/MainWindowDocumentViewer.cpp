@@ -11,13 +11,52 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace quillmap {
+
+namespace {
+
+// The viewer shows at most this many characters of a field (a broken export can hold tweets
+// of megabytes, which would hold the window for seconds each time they are shown).
+constexpr size_t kViewedCharacters = 100000;
+
+// The bytes of the first `characters` characters of a text that is UTF-8 that far: whole
+// sequences only. Empty when the text is not UTF-8 up to there.
+std::optional<size_t> utf8Bytes(std::string_view text, size_t characters) {
+    size_t i = 0;
+    for (size_t count = 0; count < characters && i < text.size(); ++count) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        i += length;
+    }
+    return i;
+}
+
+// A cell as the viewer shows it: whole, or its first kViewedCharacters characters (UTF-8
+// sequences when it is UTF-8 that far, bytes of Windows-1252 otherwise) and a note that the
+// rest is cut.
+QString viewed(const std::string &cell) {
+    if (cell.size() <= kViewedCharacters) return DisplayText(cell);
+    const std::optional<size_t> utf8 = utf8Bytes(cell, kViewedCharacters);
+    const size_t cut = utf8 ? *utf8 : kViewedCharacters;
+    if (cut >= cell.size()) return DisplayText(cell);
+    return DisplayText(cell.substr(0, cut)) +
+           QStringLiteral(" [... the rest of this field is cut: the viewer shows its first 100,000 characters]");
+}
+
+} // namespace
 
 // Shows the document numbered (from 1) in DocViewIndex. A number outside the corpus is
 // replaced by the scroll bar's position; a number beyond the scroll bar's end still shows
 // its document while the scroll bar stays at its end.
 void MainWindow::DocViewIndex_Change() {
+    if (corpusInWork_) return; // the load shows its first document when it has read it
+    const DocumentSet &Corpus = *session_->Corpus;
     const double v = Val(Bytes(DocViewIndex->text()));
     const int32_t n = Corpus.DocumentCount();
     if (!(v > 0) || v > n) {
@@ -30,7 +69,7 @@ void MainWindow::DocViewIndex_Change() {
     for (int f = 0; f < Corpus.FieldCount(); ++f) {
         const auto field = static_cast<uint8_t>(f);
         if (!Corpus.FieldExpressed(field)) continue;
-        text += DisplayText(Corpus.FieldName(field)) + QStringLiteral(": ") + DisplayText(Corpus.Text(row, field)) +
+        text += DisplayText(Corpus.FieldName(field)) + QStringLiteral(": ") + viewed(Corpus.Text(row, field)) +
                 QStringLiteral("\r\n");
     }
     DocView->setPlainText(text);
@@ -55,9 +94,10 @@ QListWidgetItem *MainWindow::FieldListEntry(int field) const {
 
 // The word index viewer is shown while at least one field is ticked.
 void MainWindow::FieldList_ItemCheck(int16_t Item) {
+    if (corpusInWork_) return;
     QListWidgetItem *entry = FieldListEntry(Item);
     if (!entry) return;
-    Corpus.FieldExpressed(static_cast<uint8_t>(Item), entry->checkState() == Qt::Checked);
+    session_->Corpus->FieldExpressed(static_cast<uint8_t>(Item), entry->checkState() == Qt::Checked);
     bool anyTicked = false;
     for (int i = 0; i < FieldList->count() && !anyTicked; ++i)
         anyTicked = FieldList->item(i)->checkState() == Qt::Checked;

@@ -69,8 +69,9 @@ void yieldToLoop() { QCoreApplication::processEvents(); }
 // keeps turning: freeing the indexes of a million tweets takes about a tenth of a second.
 // An index that an interval model still holds only loses one owner.
 void releaseOldIndexes(std::vector<std::shared_ptr<TermDocumentMatrix>> old, Host &host) {
-    if (std::none_of(old.begin(), old.end(), [](const auto &index) { return index && index.use_count() == 1; }))
-        return; // nothing to free: no index yet, or the models hold them all
+    if (std::none_of(old.begin(), old.end(),
+                     [](const auto &index) { return index && index.use_count() == 1 && index->DocCount() > 0; }))
+        return; // nothing to free: no index built yet, or the models hold them all
     ReleaseWhileYielding(std::move(old), host);
 }
 
@@ -92,14 +93,14 @@ bool MainWindow::ReadIndexOptions(IndexOptions &options) {
         return QStringLiteral("The %1 box must hold %2. Please correct it before creating the indexes")
             .arg(QLatin1String(box), range);
     };
-    const int32_t n = Corpus.DocumentCount();
+    const int32_t n = session_->Corpus->DocumentCount();
     const QString documents = QStringLiteral("a whole number of documents, 0 or more");
     constexpr int32_t most = std::numeric_limits<int32_t>::max();
 
-    const auto maxDocs = wholeNumberIn(MaxDocCount, 1, n);
+    // A number above the tweet count indexes every tweet.
+    const auto maxDocs = wholeNumberIn(MaxDocCount, 1, most);
     if (!maxDocs)
-        return refuse(boxMessage("\"Max # Docs\" (Load Options)",
-                                 QStringLiteral("a whole number from 1 to the tweet count, %1").arg(number(n))));
+        return refuse(boxMessage("\"Max # Docs\" (Load Options)", QStringLiteral("a whole number of tweets, 1 or more")));
     const auto minChars = wholeNumberIn(MinChars, 1, 255);
     if (!minChars)
         return refuse(boxMessage("\"Min Chars\" (Word Index Options)", QStringLiteral("a whole number from 1 to 255")));
@@ -110,7 +111,7 @@ bool MainWindow::ReadIndexOptions(IndexOptions &options) {
     const auto secMinDF = wholeNumberIn(SecDF, 0, most);
     if (!secMinDF) return refuse(boxMessage("\"Min DF\" (Index Options for Tags, Links, Users, Mentions)", documents));
 
-    options.maxDocs = *maxDocs;
+    options.maxDocs = std::min(*maxDocs, n);
     options.minChars = static_cast<uint8_t>(*minChars);
     options.minDF = *minDF;
     options.maxDF = *maxDF;
@@ -124,7 +125,12 @@ bool MainWindow::ReadIndexOptions(IndexOptions &options) {
 // loop, and a close waits for it.
 void MainWindow::DoIndex_Click() {
     if (OperationRunning()) return;
-    if (Corpus.DocumentCount() <= 0) return; // nothing loaded: the button is disabled then
+    // The session's corpus and indexes; a load cannot replace the session while this runs.
+    CorpusSession &s = *session_;
+    DocumentSet &Corpus = *s.Corpus;
+    std::shared_ptr<TermDocumentMatrix> &TDM = s.TDM, &Tags = s.Tags, &Links = s.Links, &Mentions = s.Mentions,
+                                        &Users = s.Users;
+    if (!s.Complete || Corpus.DocumentCount() <= 0) return; // nothing loaded: the button is disabled then
     IndexOptions options;
     if (!ReadIndexOptions(options)) return;
     Operation operation(*this);
@@ -185,6 +191,17 @@ void MainWindow::DoIndex_Click() {
            QStringLiteral(" [Completed in ") + secondsSince(clock) + QStringLiteral(" s]\r\nAll done! [") + now() +
            QStringLiteral("]\r\n"));
     TDM->WeightMatrixValues(1);
+    if (options.maxDocs < Corpus.DocumentCount()) {
+        // The models take the tweets past the word index's last document as tweets without words.
+        int32_t withWords = 0;
+        for (int32_t d = 1; d <= TDM->DocCount(); ++d)
+            if (const SparseVectorSingle *column = TDM->TDM.Vector(d); column && column->NZElementCount() > 0)
+                ++withWords;
+        append(QStringLiteral("Words were indexed in the first ") + number(options.maxDocs) + QStringLiteral(" of the ") +
+               number(Corpus.DocumentCount()) + QStringLiteral(" tweets (\"Max # Docs\"): ") + number(withWords) +
+               QStringLiteral(" tweets carry words, the other ") + number(Corpus.DocumentCount() - withWords) +
+               QStringLiteral(" count as tweets without words\r\n"));
+    }
 
     // The word-index table lens: terms by documents, vertical bars.
     TDMView = std::make_unique<TableLens>(prompter_);
@@ -194,7 +211,7 @@ void MainWindow::DoIndex_Click() {
     for (int32_t i = 1; i <= TDM->TermCount(); ++i) TDMView->SetRowName(i, TDM->Term(i));
 
     TermLists->setTabText(0, QStringLiteral("Words (") + number(TDM->TermCount()) + QStringLiteral(")"));
-    WordMapPending = true;
+    s.WordMapPending = true;
 
     for (int f = 0; f < Corpus.FieldCount(); ++f) Corpus.FieldExpressed(static_cast<uint8_t>(f), false);
 
@@ -235,12 +252,16 @@ void MainWindow::DoIndex_Click() {
 // retweet and time-zone columns, layout 9 its two extra columns, both the hidden position
 // column "CorpIdx". The rows stay as they are.
 void MainWindow::SetUpTweetViewColumns() {
+    const CorpusSession &s = *session_;
+    const DocumentSet &Corpus = *s.Corpus;
+    const uint8_t PosSentField = s.PosSentField, NegSentField = s.NegSentField;
+    const int32_t CorpusFormat = s.CorpusFormat;
     struct Column {
         QString text;
         int twips;
         bool right;
     };
-    auto name = [this](uint8_t field) { return DisplayText(Corpus.FieldName(field)); };
+    auto name = [&Corpus](uint8_t field) { return DisplayText(Corpus.FieldName(field)); };
     std::vector<Column> columns = {
         {name(Corpus.DateTimeField()), 512, false}, {name(Corpus.DateTimeField()), 512, false},
         {name(Corpus.AuthorField()), 512, false},   {name(Corpus.ContentField()), 2000, false},

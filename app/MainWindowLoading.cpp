@@ -1,7 +1,9 @@
 // The main window's corpus loading: choosing the file, the layout and its field roles,
 // the load with its derived tweet fields, and the interval-unit choice.
 #include "app/MainWindow.h"
+#include "engine/Dates.h"
 #include "engine/Numbers.h"
+#include "platform/BackgroundWork.h"
 #include "platform/BusyPointer.h"
 #include "platform/DesktopPaths.h"
 
@@ -27,8 +29,11 @@ namespace {
 // The document viewer's scroll bar runs to at most this document number.
 constexpr int32_t kScrollLimit = 32000;
 
-// The earliest date an elapsed-time count may start from; a corpus with an earlier date
-// keeps its file order.
+// The bytes of a cell that a message shows at most (then cut to 80 characters).
+constexpr size_t kSampleBytes = 320;
+
+// The date the elapsed-time derivation counts from; its values are then taken relative to
+// the earliest row, so earlier dates count like any other.
 const std::string kEarliestDate = "01 Jan 2011 00:00:01";
 
 // The leading number of an option box, to the nearest whole number (halves to even);
@@ -36,6 +41,19 @@ const std::string kEarliestDate = "01 Jan 2011 00:00:01";
 int32_t boxNumber(const QLineEdit *box) { return RoundToInt32Clamped(Val(Bytes(box->text()))); }
 
 QString number(long long value) { return QString::fromStdString(FormatInt(value)); }
+
+// The role numbers that a layout does not set keep what the earlier load gave them.
+void copyRoles(const DocumentSet &from, DocumentSet &to) {
+    to.ContentField(from.ContentField());
+    to.AuthorField(from.AuthorField());
+    to.DateTimeField(from.DateTimeField());
+    to.ElapsedTimeField(from.ElapsedTimeField());
+    to.URLField(from.URLField());
+    to.KeyWordField(from.KeyWordField());
+    to.RefListField(from.RefListField());
+    to.TitleField(from.TitleField());
+    to.CitedField(from.CitedField());
+}
 
 } // namespace
 
@@ -50,8 +68,8 @@ void MainWindow::GetCorpusFilePath_Click() {
 
 // The columns of the whole first line, however long: the file is read in blocks up to its
 // first line feed, and only the tabs are counted.
-int32_t MainWindow::ChooseCorpusLayout(const QString &path) const {
-    if (Radian->isChecked()) return LayoutRadian6Articles;
+int32_t MainWindow::ChooseCorpusLayout(const QString &path, bool radian) {
+    if (radian) return LayoutRadian6Articles;
     QFile file(path);
     qsizetype tabs = 0;
     if (file.open(QIODevice::ReadOnly)) {
@@ -67,36 +85,37 @@ int32_t MainWindow::ChooseCorpusLayout(const QString &path) const {
     return tabs + 1 <= 7 ? LayoutTweets6 : LayoutTweets16;
 }
 
-// Roles a layout does not set keep what an earlier load gave them; the store keeps
-// roles across Clear.
-void MainWindow::SetLayoutRoles() {
-    switch (CorpusFormat) {
+// Roles a layout does not set keep what an earlier load gave them (copied into the new
+// corpus before these are set).
+void MainWindow::SetLayoutRoles(CorpusSession &session) {
+    DocumentSet &corpus = *session.Corpus;
+    switch (session.CorpusFormat) {
     case LayoutRadian6Articles:
-        Corpus.ContentField(3);
-        Corpus.AuthorField(2);
-        Corpus.DateTimeField(6);
-        Corpus.ElapsedTimeField(18);
-        Corpus.URLField(19);
-        Corpus.KeyWordField(0);
-        Corpus.RefListField(0);
-        PosSentField = 20;
-        NegSentField = 21;
+        corpus.ContentField(3);
+        corpus.AuthorField(2);
+        corpus.DateTimeField(6);
+        corpus.ElapsedTimeField(18);
+        corpus.URLField(19);
+        corpus.KeyWordField(0);
+        corpus.RefListField(0);
+        session.PosSentField = 20;
+        session.NegSentField = 21;
         break;
     case LayoutTweets6:
-        Corpus.ContentField(2);
-        Corpus.AuthorField(1);
-        Corpus.URLField(0); // the load derives the link field
-        Corpus.DateTimeField(0);
-        PosSentField = 3;
-        NegSentField = 4;
+        corpus.ContentField(2);
+        corpus.AuthorField(1);
+        corpus.URLField(0); // the load derives the link field
+        corpus.DateTimeField(0);
+        session.PosSentField = 3;
+        session.NegSentField = 4;
         break;
     default: // LayoutTweets16
-        Corpus.ContentField(2);
-        Corpus.AuthorField(1);
-        Corpus.URLField(12);
-        Corpus.CitedField(11);
-        PosSentField = 13;
-        NegSentField = 14;
+        corpus.ContentField(2);
+        corpus.AuthorField(1);
+        corpus.URLField(12);
+        corpus.CitedField(11);
+        session.PosSentField = 13;
+        session.NegSentField = 14;
         break;
     }
 }
@@ -105,39 +124,107 @@ void MainWindow::SetLayoutRoles() {
 // elapsed-time field that could not be formed) leaves no gap between entries and fields.
 void MainWindow::AddFieldListEntry(uint8_t field) {
     const QSignalBlocker quiet(FieldList); // a new entry is no tick change
-    auto *entry = new QListWidgetItem(DisplayText(Corpus.FieldName(field)), FieldList);
+    auto *entry = new QListWidgetItem(DisplayText(session_->Corpus->FieldName(field)), FieldList);
     entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
     entry->setCheckState(Qt::Unchecked);
     entry->setData(Qt::UserRole, static_cast<int>(field));
 }
 
-// Loads the file named in CorpusFilePath into Corpus, derives the tweet fields, sorts the
-// rows by time and shows the first document. The whole load holds an Operation: the
-// workflow commands stay disabled while its yields and message boxes run the message
-// loop, and a close waits for it. A failed load, or a corpus without documents, leaves
-// the caption as it was and indexing disabled.
+// The dates of a corpus whose elapsed time could not be derived: how many cannot be read,
+// and the first of them.
+struct MainWindow::UnreadDates {
+    int32_t count = 0;
+    int32_t firstRow = -1;
+};
+
+// Runs `work` on the corpus on a thread of its own, the corpus reporting to that thread's
+// host meanwhile; the window's loop keeps turning, and the handlers that read the corpus
+// (the document viewer, the field list) leave it alone until the work has ended. The work's
+// status texts become LoadProgress; its notes are shown by the window as usual.
+void MainWindow::RunOnCorpus(DocumentSet &corpus, const std::function<void()> &work) {
+    UiHost window(&prompter_, [this](const std::string &text) { LoadProgress->setText(QString::fromStdString(text)); });
+    corpusInWork_ = true;
+    struct Done {
+        MainWindow &w;
+        DocumentSet &corpus;
+        ~Done() {
+            corpus.SetHost(&w.corpusHost_);
+            w.corpusInWork_ = false;
+        }
+    } done{*this, corpus};
+    RunInBackground(
+        [&](Host &host) {
+            corpus.SetHost(&host);
+            work();
+        },
+        window);
+}
+
+// Loads the file named in CorpusFilePath into a new session's corpus, derives the tweet
+// fields, sorts the rows by time and shows the first document. The read, the split and the
+// derivations run off the window's thread (the window keeps answering, and the status line
+// says what runs); the short-link question and its resolution run on the window's thread
+// between the links and the dates, as they come in the load. The whole load holds an
+// Operation: the workflow commands and every list, map and tweet-list handler stay idle
+// from the first byte read, and a close waits for the load. The old session is replaced at
+// the start, so a failed load, or a corpus without documents, leaves no corpus, the base
+// caption and indexing disabled.
 bool MainWindow::LoadCorpus_Click() {
     if (OperationRunning()) return false;
     const QString path = CorpusFilePath->text();
-    if (!IsExistingFile(path)) return false;
+    if (!IsExistingFile(path)) {
+        const QString what = QFileInfo(path).isDir() ? QStringLiteral("'") + path + QStringLiteral("' is a folder")
+                                                     : QStringLiteral("There is no file '") + path + QStringLiteral("'");
+        prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
+                          what + QStringLiteral(". Please type the path of a tweet file in \"File Path\", or choose "
+                                                "one with \"Browse\", then click \"Load Twitter File\"."));
+        return false;
+    }
     Operation operation(*this);
+    std::optional<BusyPointer> busy(std::in_place);
 
     MaxDocCount->setText(QStringLiteral("0"));
-    CorpusFormat = ChooseCorpusLayout(path);
-    SetLayoutRoles();
+    std::shared_ptr<CorpusSession> fresh = NewSession();
+    CorpusSession &s = *fresh;
+    s.ElapsedTimeUnit = IntervalUnit;
+    copyRoles(*session_->Corpus, *s.Corpus);
+    std::shared_ptr<CorpusSession> old = ReplaceSession(std::move(fresh));
+    DocumentSet &corpus = *s.Corpus;
 
-    std::optional<BusyPointer> busy(std::in_place);
-    Corpus.Clear();
-    std::string file = Bytes(path);
-    if (!Corpus.LoadDocuments(file, CorpusFormat, "\n", boxNumber(MinDocLen), boxNumber(MaxDocCount), false) ||
-        Corpus.DocumentCount() <= 0) {
+    // The layout from the file's first line, the read, the split and the links. The old
+    // session goes first, on the worker: freeing a million tweets takes as long as reading
+    // them.
+    const QString progressBefore = LoadProgress->text();
+    const bool radian = Radian->isChecked();
+    const std::string file = Bytes(path);
+    const int32_t minDocLen = boxNumber(MinDocLen), maxCount = boxNumber(MaxDocCount);
+    bool read = false;
+    int fieldsRead = 0;
+    RunOnCorpus(corpus, [&] {
+        old.reset();
+        s.CorpusFormat = ChooseCorpusLayout(path, radian);
+        SetLayoutRoles(s);
+        std::string name = file; // the read and the split tell what they do themselves
+        read = corpus.LoadDocuments(name, s.CorpusFormat, "\n", minDocLen, maxCount, false) &&
+               corpus.DocumentCount() > 0;
+        if (!read) return;
+        fieldsRead = corpus.FieldCount();
+        for (int f = 0; f < fieldsRead; ++f) corpus.FieldExpressed(static_cast<uint8_t>(f), false);
+        // Layout 7 gets a new link field; so does a layout whose link column the file lacks,
+        // so that the link role names the links.
+        corpus.GetHost().Status("Extracting links...");
+        corpus.DeriveLinksField(corpus.ContentField(), "Extracted Links", corpus.URLField());
+        if (corpus.FieldCount() > fieldsRead) corpus.URLField(static_cast<uint8_t>(corpus.FieldCount() - 1));
+    });
+    if (!read) {
+        LoadProgress->setText(progressBefore);
         prompter_.Message(BoxStyle::OkCritical, QStringLiteral("Load Error"),
                           QStringLiteral("There was an error loading ") + path);
-        workflowCommands_.SetEnabled(DoIndex, false); // the store holds no corpus to index
         return false;
     }
 
-    const int32_t n = Corpus.DocumentCount();
+    const int32_t layout = s.CorpusFormat;
+    const int32_t n = corpus.DocumentCount();
     setWindowTitle(BaseCaption + QStringLiteral(" [") + number(n) + QStringLiteral(" tweets loaded]"));
     {
         const QSignalBlocker quiet(DocViewScroll); // the viewer is refreshed at the end
@@ -145,34 +232,11 @@ bool MainWindow::LoadCorpus_Click() {
     }
     DocCountLbl->setText(QStringLiteral("/") + number(n));
     DF[1]->setText(QString::fromStdString(FormatGeneral(static_cast<double>(n) * 0.5)));
-
-    {
-        const QSignalBlocker quiet(FieldList);
-        FieldList->clear();
-    }
-    for (int f = 0; f < Corpus.FieldCount(); ++f) {
-        AddFieldListEntry(static_cast<uint8_t>(f));
-        Corpus.FieldExpressed(static_cast<uint8_t>(f), false);
-    }
+    for (int f = 0; f < corpus.FieldCount(); ++f) AddFieldListEntry(static_cast<uint8_t>(f)); // the links' too
     MaxDocCount->setText(number(n));
     DocView_Frame->show();
 
-    // The new last field of a derivation, if it appended one.
-    auto appended = [this](int fieldsBefore) -> std::optional<uint8_t> {
-        if (Corpus.FieldCount() <= fieldsBefore) return std::nullopt;
-        return static_cast<uint8_t>(Corpus.FieldCount() - 1);
-    };
-
-    // Links. Layout 7 gets a new link field; so does a layout whose link column the file
-    // lacks, so that the link role names the links.
-    int before = Corpus.FieldCount();
-    Corpus.DeriveLinksField(Corpus.ContentField(), "Extracted Links", Corpus.URLField());
-    if (auto links = appended(before)) {
-        Corpus.URLField(*links);
-        AddFieldListEntry(*links);
-    }
-
-    if (CorpusFormat == LayoutTweets16 && !path.endsWith(QLatin1Char('_'))) {
+    if (layout == LayoutTweets16 && !path.endsWith(QLatin1Char('_'))) {
         const QString question =
             QStringLiteral("Quillmap can attempt to resolve Short URLs. This may take several minutes depending on "
                            "the size of the file. \r\nThe resolved URLs will be saved to a new file named ") +
@@ -182,51 +246,66 @@ bool MainWindow::LoadCorpus_Click() {
             ResolveShortURLs();
     }
 
-    LoadProgress->setText(QStringLiteral("Converting Dates to native format...\r\n"));
-    if (CorpusFormat == LayoutTweets6 && Corpus.Text(0, 0).ends_with('Z')) {
-        Corpus.DateTimeField(0);
-        Corpus.ConvertTwitterDateTimeField("Twitter", 0);
-    } else if (CorpusFormat == LayoutTweets16) {
-        Corpus.DateTimeField(0);
-        Corpus.ConvertTwitterDateTimeField("Twitter1.1", 0);
-    }
-    LoadProgress->setText(LoadProgress->text() +
-                          QStringLiteral("Extracting hashtags and mentions to new fields...\r\n"));
-
-    if (CorpusFormat == LayoutTweets6 || CorpusFormat == LayoutTweets16) {
-        before = Corpus.FieldCount();
-        if (Corpus.DeriveElapsedTimeField(0, IntervalUnit, kEarliestDate, true)) {
-            if (auto elapsed = appended(before)) {
-                Corpus.SortByInt(*elapsed, false);
-                Corpus.ElapsedTimeField(*elapsed);
-                AddFieldListEntry(*elapsed);
-            }
-        } else {
-            // A date before the start or one that cannot be read: the rows keep the file's
-            // order, and no elapsed-time role is left from an earlier load, so a model
-            // build finds none (0) and is refused instead of reading dates as numbers.
-            Corpus.ElapsedTimeField(0);
+    // Dates, elapsed time and the time-order sort, hashtags and mentions.
+    const bool tweets = layout == LayoutTweets6 || layout == LayoutTweets16;
+    std::optional<uint8_t> elapsed, tags, mentions;
+    UnreadDates unread;
+    RunOnCorpus(corpus, [&] {
+        Host &host = corpus.GetHost();
+        std::string progress = "Converting Dates to native format...\r\n";
+        host.Status(progress);
+        if (layout == LayoutTweets6 && corpus.Text(0, 0).ends_with('Z')) {
+            corpus.DateTimeField(0);
+            corpus.ConvertTwitterDateTimeField("Twitter", 0);
+        } else if (layout == LayoutTweets16) {
+            corpus.DateTimeField(0);
+            corpus.ConvertTwitterDateTimeField("Twitter1.1", 0);
         }
-        const uint8_t dates = Corpus.DateTimeField();
+        progress += "Extracting hashtags and mentions to new fields...\r\n";
+        if (tweets) {
+            host.Status(progress + "Counting the time from the first tweet and sorting the tweets by it...");
+            const int before = corpus.FieldCount();
+            if (corpus.DeriveElapsedTimeField(0, s.ElapsedTimeUnit, kEarliestDate, true)) {
+                if (corpus.FieldCount() > before) {
+                    elapsed = static_cast<uint8_t>(corpus.FieldCount() - 1);
+                    corpus.SortByInt(*elapsed, false);
+                    corpus.ElapsedTimeField(*elapsed);
+                }
+            } else {
+                // A date that cannot be read: the rows keep the file's order, and no
+                // elapsed-time role is left from an earlier load, so a model build finds none
+                // (0) and is refused instead of reading dates as numbers. The end of the load
+                // tells how many dates cannot be read.
+                corpus.ElapsedTimeField(0);
+                unread = CountUnreadDates(corpus);
+            }
+        }
+        host.Status(progress);
+        int before = corpus.FieldCount();
+        corpus.DeriveTwitterHashField(corpus.ContentField(), "HashTags");
+        if (corpus.FieldCount() > before) {
+            tags = static_cast<uint8_t>(corpus.FieldCount() - 1);
+            corpus.KeyWordField(*tags);
+        }
+        before = corpus.FieldCount();
+        corpus.DeriveTwitterMentionField(corpus.ContentField(), "Mentions");
+        if (corpus.FieldCount() > before) {
+            mentions = static_cast<uint8_t>(corpus.FieldCount() - 1);
+            corpus.RefListField(*mentions);
+        }
+    });
+
+    if (elapsed) AddFieldListEntry(*elapsed);
+    if (tweets) {
+        const uint8_t dates = corpus.DateTimeField();
         setWindowTitle(BaseCaption + QStringLiteral(" [") + number(n) + QStringLiteral(" tweets loaded ") +
-                       DisplayText(Corpus.Text(0, dates)) + QStringLiteral(" to ") +
-                       DisplayText(Corpus.Text(n - 1, dates)) + QStringLiteral("]"));
+                       DisplayText(corpus.Text(0, dates)) + QStringLiteral(" to ") +
+                       DisplayText(corpus.Text(n - 1, dates)) + QStringLiteral("]"));
     }
+    if (tags) AddFieldListEntry(*tags);
+    if (mentions) AddFieldListEntry(*mentions);
 
-    before = Corpus.FieldCount();
-    Corpus.DeriveTwitterHashField(Corpus.ContentField(), "HashTags");
-    if (auto tags = appended(before)) {
-        Corpus.KeyWordField(*tags);
-        AddFieldListEntry(*tags);
-    }
-    before = Corpus.FieldCount();
-    Corpus.DeriveTwitterMentionField(Corpus.ContentField(), "Mentions");
-    if (auto mentions = appended(before)) {
-        Corpus.RefListField(*mentions);
-        AddFieldListEntry(*mentions);
-    }
-
-    if (QListWidgetItem *content = FieldListEntry(Corpus.ContentField()))
+    if (QListWidgetItem *content = FieldListEntry(corpus.ContentField()))
         content->setCheckState(Qt::Checked); // the include flag follows in FieldList_ItemCheck
 
     LoadProgress->setText(LoadProgress->text() + QStringLiteral("All done :)"));
@@ -234,17 +313,68 @@ bool MainWindow::LoadCorpus_Click() {
     DocViewIndex_Change();
 
     workflowCommands_.SetEnabled(DoIndex, true);
-    EventList->clear();
-    TimelineEvents.clear();
     workflowCommands_.SetEnabled(EventList, true);
     workflowCommands_.SetEnabled(GetTL, true);
 
     Req.FileName = path;
     Req.FileTitle = QFileInfo(path).fileName();
-    setWindowTitle(BaseCaption + QStringLiteral(" [") + Req.FileTitle + QStringLiteral(", ") + number(n) +
-                   QStringLiteral(" tweets loaded]"));
+    s.FileTitle = Req.FileTitle;
+    s.Complete = true;
+    setWindowTitle(LoadedCaption());
     DF[0]->setText(number(n / 1000 + 2));
+    if (unread.count > 0) ReportUnreadDates(unread);
     return true;
+}
+
+// The rows whose date the elapsed-time derivation cannot read (by its own rule: the date
+// text without double quotes).
+MainWindow::UnreadDates MainWindow::CountUnreadDates(const DocumentSet &corpus) {
+    UnreadDates unread;
+    const uint8_t field = corpus.DateTimeField();
+    if (field >= corpus.FieldCount()) return unread;
+    std::string unquoted;
+    for (int32_t d = 0; d < corpus.DocumentCount(); ++d) {
+        const std::string_view cell = corpus.Cell(d, field);
+        bool readable = false;
+        if (cell.find('"') == std::string_view::npos) {
+            readable = ParseDateTime(cell).has_value();
+        } else {
+            unquoted = cell;
+            std::erase(unquoted, '"');
+            readable = ParseDateTime(unquoted).has_value();
+        }
+        if (readable) continue;
+        if (unread.count++ == 0) unread.firstRow = d;
+    }
+    return unread;
+}
+
+// Told at the end of the load, before anything is indexed: without an elapsed time the
+// tweets cannot be split into intervals.
+void MainWindow::ReportUnreadDates(const UnreadDates &unread) {
+    const DocumentSet &corpus = *session_->Corpus;
+    const int32_t n = corpus.DocumentCount();
+    // A short, single-line sample of a cell: a binary file's cells hold anything.
+    auto sample = [](const std::string &cell) {
+        QString text = DisplayText(cell.substr(0, kSampleBytes));
+        for (QChar &c : text)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+        return text.left(80);
+    };
+    const int32_t row = unread.firstRow;
+    const QString which = QStringLiteral("tweet ") + number(row + 1) + QStringLiteral(", dated \"") +
+                          sample(corpus.Text(row, corpus.DateTimeField())) + QStringLiteral("\", which reads \"") +
+                          sample(corpus.Text(row, corpus.ContentField())) + QStringLiteral("\"");
+    const QString what =
+        unread.count >= n
+            ? QStringLiteral("No date of the ") + number(n) + QStringLiteral(" tweets of this file can be read (the first is ") +
+                  which + QStringLiteral("): it may not be a tweet export.")
+            : number(unread.count) + QStringLiteral(" of the ") + number(n) +
+                  (unread.count == 1 ? QStringLiteral(" tweets has") : QStringLiteral(" tweets have")) +
+                  QStringLiteral(" a date that cannot be read (the first is ") + which + QStringLiteral(").");
+    prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
+                      what + QStringLiteral(" No elapsed time was derived, so the tweets keep the file's order and "
+                                            "cannot be split into time intervals."));
 }
 
 // The unit code of the chosen entry, by exact text; any other text keeps the unit.

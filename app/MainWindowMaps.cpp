@@ -145,20 +145,25 @@ void MainWindow::CreateMaps() {
         }
     }
 
+    // The maps' events reach their handlers only while no long operation runs: the models,
+    // indexes and maps they read may be under construction (the window's own calls of the
+    // handlers, as the recolouring after a tweet map, are not events).
     PointMap2D *word = TermSimVis.get(), *interval = ISVis.get(), *tweet = TweetSimVis.get();
-    connect(word, &PointMap2D::OnNewNodeOver, this, [this](int n) { TermSimVis_OnNewNodeOver(n); });
-    connect(word, &PointMap2D::OnNodeClick, this, [this](int n) { TermSimVis_OnNodeClick(n); });
-    connect(word, &PointMap2D::ViewChanged, this, [this] { TermSimVis_ViewChanged(); });
-    connect(interval, &PointMap2D::OnNewNodeOver, this, [this](int n) { ISVis_OnNewNodeOver(n); });
-    connect(interval, &PointMap2D::OnNodeClick, this, [this](int n) { ISVis_OnNodeClick(n); });
-    connect(tweet, &PointMap2D::OnNewNodeOver, this, [this](int n) { TweetSimVis_OnNewNodeOver(n); });
-    connect(tweet, &PointMap2D::OnNodeClick, this, [this](int n) { TweetSimVis_OnNodeClick(n); });
-    connect(tweet, &PointMap2D::SelectionEnded, this, [this] { TweetSimVis_SelectionEnded(); });
-    connect(tweet, &PointMap2D::ViewChanged, this, [this] { TweetSimVis_ViewChanged(); });
-    connect(TIFMView.get(), &TableLens::CellMouseClick, this,
-            [this](int row, int column, int button) { TIFMView_CellMouseClick(row, column, static_cast<int16_t>(button)); });
-    connect(TIFMView.get(), &TableLens::CellMouseOver, this,
-            [this](int column, int row) { TIFMView_CellMouseOver(column, row); });
+    auto idle = [this](auto handler) {
+        return [this, handler](auto... node) {
+            if (!OperationRunning()) (this->*handler)(node...);
+        };
+    };
+    connect(word, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::TermSimVis_OnNewNodeOver));
+    connect(word, &PointMap2D::OnNodeClick, this, idle(&MainWindow::TermSimVis_OnNodeClick));
+    connect(word, &PointMap2D::ViewChanged, this, idle(&MainWindow::TermSimVis_ViewChanged));
+    connect(interval, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::ISVis_OnNewNodeOver));
+    connect(interval, &PointMap2D::OnNodeClick, this, idle(&MainWindow::ISVis_OnNodeClick));
+    connect(tweet, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::TweetSimVis_OnNewNodeOver));
+    connect(tweet, &PointMap2D::OnNodeClick, this, idle(&MainWindow::TweetSimVis_OnNodeClick));
+    connect(tweet, &PointMap2D::SelectionEnded, this, idle(&MainWindow::TweetSimVis_SelectionEnded));
+    connect(tweet, &PointMap2D::ViewChanged, this, idle(&MainWindow::TweetSimVis_ViewChanged));
+    ConnectIntervalLens();
 
     // The shared panels start on the time-line tab; their places there are kept for the
     // moves back.
@@ -172,6 +177,16 @@ void MainWindow::CreateMaps() {
     }
     std::sort(timeLinePanelPlaces_.begin(), timeLinePanelPlaces_.end(),
               [](const PanelPlace &a, const PanelPlace &b) { return a.index < b.index; });
+}
+
+// Like the maps' events, the lens's reach their handlers only while no long operation runs.
+void MainWindow::ConnectIntervalLens() {
+    connect(TIFMView.get(), &TableLens::CellMouseClick, this, [this](int row, int column, int button) {
+        if (!OperationRunning()) TIFMView_CellMouseClick(row, column, static_cast<int16_t>(button));
+    });
+    connect(TIFMView.get(), &TableLens::CellMouseOver, this, [this](int column, int row) {
+        if (!OperationRunning()) TIFMView_CellMouseOver(column, row);
+    });
 }
 
 // Moved out in any order, moved back in ascending order of their old indexes, so that each
@@ -202,33 +217,33 @@ void MainWindow::MainTabs_Click(int /*PreviousTab*/) {
     const int tab = MainTabs->currentIndex();
     if (tab == kTimeLineTab) MoveSharedPanels(TLE_Frame);
     if (tab == kClusterTab && ISVis) {
-        if (IntervalMapPending && !OperationRunning()) {
+        if (session_->IntervalMapPending && !OperationRunning()) {
             Operation operation(*this);
             BusyPointer busy;
             setWindowTitle(kIntervalMapCaption);
             yieldToLoop();
             BuildIntervalMap();
-            IntervalMapPending = false;
+            session_->IntervalMapPending = false;
         }
-        if (WordMapPending && !OperationRunning()) {
+        if (session_->WordMapPending && !OperationRunning()) {
             Operation operation(*this);
             BusyPointer busy;
             setWindowTitle(kWordMapCaption);
             yieldToLoop();
             BuildWordMap(kSameTweet);
-            WordMapPending = false;
+            session_->WordMapPending = false;
         }
         // A tab switch while the maps were built has moved the panels already.
         if (MainTabs->currentIndex() == kClusterTab) MoveSharedPanels(CE_Frame);
     }
-    setWindowTitle(BaseCaption + QStringLiteral(" [") + Req.FileTitle + QStringLiteral(", ") +
-                   number(Corpus.DocumentCount()) + QStringLiteral(" tweets loaded]"));
+    setWindowTitle(LoadedCaption());
     yieldToLoop();
 }
 
 // The interval level needs the word model; without one the map stays as it is.
 void MainWindow::FeatureType_Click(int16_t Index) {
     if (OperationRunning() || !TermSimVis) return;
+    const TextStream *TS = session_->TS.get();
     if (Index != 0 && !(TS && TS->TDM && TS->TIFM && TS->IntervalCount() >= 1)) {
         FeatureType[0]->setChecked(true);
         prompter_.Message(BoxStyle::OkExclamation, AppTitle(),
@@ -241,11 +256,11 @@ void MainWindow::FeatureType_Click(int16_t Index) {
     setWindowTitle(kWordMapCaption);
     yieldToLoop();
     BuildWordMap(Index == 0 ? kSameTweet : kSameInterval);
-    WordMapPending = false;
+    session_->WordMapPending = false;
 }
 
 void MainWindow::AdjTermNodeSz_Click(int16_t Index) {
-    if (!TermSimVis) return;
+    if (!TermSimVis || OperationRunning()) return;
     const double size = TermSimVis->BaseNodeSize();
     if (Index == 0) TermSimVis->BaseNodeSize(static_cast<float>(size * 0.9));
     else if (Index == 1) TermSimVis->BaseNodeSize(static_cast<float>(size * 1.1));
@@ -254,6 +269,8 @@ void MainWindow::AdjTermNodeSz_Click(int16_t Index) {
 // Level -1 builds on the window's word index, the newest one; level 0 on the word model's
 // shares, whose rows are the terms of the model's own index.
 void MainWindow::BuildWordMap(int16_t Level) {
+    const std::shared_ptr<const TermDocumentMatrix> &TDM = session_->TDM;
+    const std::shared_ptr<const TextStream> TS = session_->TS;
     std::shared_ptr<const TermDocumentMatrix> index = TDM;
     SparseMatrixSingle s;
     if (Level == kSameTweet) {
@@ -303,7 +320,7 @@ void MainWindow::BuildWordMap(int16_t Level) {
 }
 
 void MainWindow::BuildIntervalMap() {
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->NM) return;
     ProximityMatrix tree = spanningTreeOf(*model->NM, kDocumentSimilarity, corpusHost_, false);
     Spatial layout(corpusHost_, &prompter_);
@@ -335,7 +352,7 @@ void MainWindow::BuildIntervalMap() {
 // TweetMapLimits is refused with a message, and so is a layout that failed (sfdp missing,
 // or running past its time limit): the map then keeps what it showed.
 void MainWindow::BuildTweetMap(int32_t Interval) {
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->TDM || Interval < 1 || Interval > model->IntervalCount()) return;
     const int32_t first = model->FirstDocumentIndex(Interval);
     const int32_t last = model->LastDocumentIndex(Interval);
@@ -413,6 +430,7 @@ void MainWindow::TermSimVis_OnNewNodeOver(int32_t Node) {
 
 // The tweet list reads the word model's index: the word map must show that index's terms.
 void MainWindow::TermSimVis_OnNodeClick(int32_t Node) {
+    const TextStream *TS = session_->TS.get();
     if (Node < 0 || !TS || !TS->TDM || wordMapIndex_.lock() != TS->TDM) return;
     ShowWordTweets(Node + 1, 1, TS->IntervalCount());
 }
@@ -428,7 +446,7 @@ void MainWindow::TermSimVis_OnNodeClick(int32_t Node) {
 // values of those columns instead of (visible words) x (intervals + tweets) look-ups. No
 // ties. Held against the literal visit by MapsTest.RecolouringMatchesVisitingEveryWord.
 void MainWindow::TermSimVis_ViewChanged() {
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->TIFM || !model->TDM || wordMapIndex_.lock() != model->TDM) return;
     const TermDocumentMatrix &index = *model->TDM;
     const int32_t intervals = model->IntervalCount();
@@ -485,7 +503,7 @@ void MainWindow::ISVis_OnNewNodeOver(int32_t Node) {
         ISVisContainer->SetToolTipText(QString());
         return;
     }
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->TDM) return;
     const TermDocumentMatrix &index = *model->TDM;
     const int32_t k = Node + 1;
@@ -515,7 +533,7 @@ void MainWindow::ISVis_OnNewNodeOver(int32_t Node) {
 // operation turns the message loop.
 void MainWindow::ISVis_OnNodeClick(int32_t Node) {
     if (Node < 0) return;
-    HoverInterval = Node + 1;
+    session_->HoverInterval = Node + 1;
     const DisabledWhile noInput(ISVisContainer);
     Chart_Click();
     if (OperationRunning()) return;
@@ -526,6 +544,7 @@ void MainWindow::ISVis_OnNodeClick(int32_t Node) {
 
 void MainWindow::TweetSimVis_OnNewNodeOver(int32_t Node) {
     if (Node < 0) return;
+    const DocumentSet &Corpus = *session_->Corpus;
     TweetSimVisContainer->SetToolTipText(
         DisplayText(Corpus.Text(tweetMapFirstRow_ + Node, Corpus.ContentField())));
 }
@@ -534,8 +553,9 @@ void MainWindow::TweetSimVis_OnNewNodeOver(int32_t Node) {
 // own number while the tweet map shows the selected interval). Rows of layout 7 carry no
 // tag, so nothing is selected then.
 void MainWindow::TweetSimVis_OnNodeClick(int32_t Node) {
-    if (Node < 0 || !TS) return;
-    if (TweetView->topLevelItemCount() != TS->IntervalDocCount(SelectedInterval)) ShowIntervalTweets();
+    const CorpusSession &s = *session_;
+    if (Node < 0 || !s.TS) return;
+    if (TweetView->topLevelItemCount() != s.TS->IntervalDocCount(s.SelectedInterval)) ShowIntervalTweets();
     if (const std::optional<int32_t> first = SelectedIntervalFirstRow()) {
         const QString tag = number(static_cast<long long>(tweetMapFirstRow_) + Node - *first);
         for (int i = 0; i < TweetView->topLevelItemCount(); ++i) {
@@ -565,9 +585,9 @@ void MainWindow::ListVisibleTweetMapRows() {
 
 void MainWindow::TIFMView_CellMouseClick(int32_t Row, int32_t Column, int16_t Button) {
     if (Button != 1) return;
-    HoverInterval = Column;
+    session_->HoverInterval = Column;
     Chart_Click();
-    ShowWordTweets(Row, SelectedInterval, SelectedInterval);
+    ShowWordTweets(Row, session_->SelectedInterval, session_->SelectedInterval);
 }
 
 void MainWindow::TIFMView_CellMouseOver(int32_t Row, int32_t Column) {

@@ -89,7 +89,7 @@ void MainWindow::TDMViewCols_Change() {
 void MainWindow::TermLabelThresh_Scroll() {
     const int value = TermLabelThresh->sliderPosition();
     TermLabelThresh->setToolTip(QStringLiteral("Doc Freq >= ") + percentOfTweets(value) + QStringLiteral("%"));
-    if (!TermSimVis) return;
+    if (!TermSimVis || OperationRunning()) return; // the word map may be under construction
     TermSimVis->NodeLabelThreshold(static_cast<int16_t>(
         std::clamp<int>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max())));
     TermSimVis->RenderView(true, false);

@@ -74,6 +74,11 @@ void MainWindow::BuildModels_Click() {
     if (OperationRunning()) return;
     Operation operation(*this);
     BusyPointer busy;
+    // The session's indexes and models; a load cannot replace the session while this runs.
+    CorpusSession &s = *session_;
+    std::shared_ptr<TextStream> &TS = s.TS, &TAGTS = s.TAGTS, &LINKTS = s.LINKTS, &MENTS = s.MENTS, &USETS = s.USETS;
+    const std::shared_ptr<TermDocumentMatrix> &Links = s.Links, &Tags = s.Tags, &Mentions = s.Mentions,
+                                              &Users = s.Users;
 
     const std::optional<int32_t> length = TestIntervalLength();
     if (!length) return;
@@ -116,17 +121,18 @@ void MainWindow::BuildModels_Click() {
         if (terms > kFewTerms && terms < trunK) trunK = terms;
     }
     TS->BuildIntervalSimilarityModel(trunK);
-    TS->BuildSentimentIntervalFrequencyModel(PosSentField, NegSentField);
+    TS->BuildSentimentIntervalFrequencyModel(s.PosSentField, s.NegSentField);
 
     DrawTimeLine();
-    IntervalMapPending = true;
+    s.IntervalMapPending = true;
 }
 
 // The span is the last row's elapsed time minus the first row's (the rows must be in time
 // order); the ratio of span to length decides, with the length as typed. The models take
 // the length to the nearest whole number, so a length that rounds to 0 is refused too.
 std::optional<int32_t> MainWindow::TestIntervalLength() {
-    const int32_t n = Corpus.DocumentCount();
+    const DocumentSet &Corpus = *session_->Corpus;
+    const int32_t n = session_->Complete ? Corpus.DocumentCount() : 0;
     double span = 0; // no corpus: refused below
     double firstTime = 0, lastTime = 0;
     if (n >= 1) {
@@ -189,8 +195,9 @@ bool MainWindow::IntervalCountFits(double firstTime, double lastTime, int32_t le
 }
 
 bool MainWindow::BuildWordIntervalModel(TextStream &model, int32_t intervalLength) {
-    model.SetDocumentSet(CorpusRef());
-    model.SetTermDocumentMatrix(TDM);
+    const CorpusSession &s = *session_;
+    model.SetDocumentSet(s.Corpus);
+    model.SetTermDocumentMatrix(s.TDM);
     if (!model.BuildTermIntervalFrequencyModel(model.Corpus->ElapsedTimeField(), intervalLength)) return false;
 
     // The table lens shows at most one interval per pixel column of its picture.
@@ -201,10 +208,11 @@ bool MainWindow::BuildWordIntervalModel(TextStream &model, int32_t intervalLengt
                                          "every second or third interval. To correct this, try increasing the "
                                          "interval size."));
 
-    // Events go to the word model only; one outside the intervals is attached nowhere.
+    // Events go to the word model only; one outside the intervals is attached nowhere. Their
+    // dates count in the unit of the corpus's elapsed-time field, whatever unit is chosen now.
     if (EventList->count() > 0) {
-        for (const TimelineEvent &event : TimelineEvents) {
-            const std::optional<int32_t> i = model.IntervalFromDateTime(event.DateTime, IntervalUnit);
+        for (const TimelineEvent &event : s.TimelineEvents) {
+            const std::optional<int32_t> i = model.IntervalFromDateTime(event.DateTime, s.ElapsedTimeUnit);
             if (i && *i >= 1 && *i <= model.IntervalCount()) model.Events(*i, event.Description);
         }
     }
@@ -213,6 +221,7 @@ bool MainWindow::BuildWordIntervalModel(TextStream &model, int32_t intervalLengt
 
 // Rows are terms, columns intervals, each column named by its interval's start date.
 void MainWindow::ShowWordIntervalModel() {
+    const std::shared_ptr<TextStream> &TS = session_->TS;
     TableLens &view = *TIFMView;
     view.InitializeTLCtl(this, TIFMViewContainer, TIFMViewHScroller, TIFMViewVScroller);
     view.SetNumDataTable(TS->TIFM);
@@ -223,12 +232,13 @@ void MainWindow::ShowWordIntervalModel() {
     for (int32_t t = 1; t <= TS->TDM->TermCount(); ++t) view.SetRowName(t, TS->TDM->Term(t));
     // A corpus whose first date cannot be read keeps the lens's own column names.
     for (int32_t i = 1; i <= TS->TIFM->ColCount(); ++i)
-        if (const auto bounds = TS->IntervalDateTimeBounds(i, IntervalUnit)) view.SetColumnName(i, (*bounds)[0]);
+        if (const auto bounds = TS->IntervalDateTimeBounds(i, session_->ElapsedTimeUnit))
+            view.SetColumnName(i, (*bounds)[0]);
 }
 
 void MainWindow::BuildIntervalModel(TextStream &model, std::shared_ptr<const TermDocumentMatrix> index,
                                     int32_t intervalLength) {
-    model.SetDocumentSet(CorpusRef());
+    model.SetDocumentSet(session_->Corpus);
     model.SetTermDocumentMatrix(std::move(index));
     model.BuildTermIntervalFrequencyModel(model.Corpus->ElapsedTimeField(), intervalLength);
 }
@@ -261,7 +271,7 @@ void MainWindow::GetTL_Click() {
     items.reserve(static_cast<qsizetype>(read.Items.size()));
     for (const std::string &item : read.Items) items << DisplayText(item);
 
-    TimelineEvents = std::move(read.Events);
+    session_->TimelineEvents = std::move(read.Events);
     EventList->clear();
     EventList->addItems(items);
     workflowCommands_.SetEnabled(GetTL, false);
@@ -305,7 +315,8 @@ QString MainWindow::EventFileReport(const EventFileContents &read) {
         parts << (read.UnreadableDateCount == 1 ? QStringLiteral("1 event has a date that cannot be read")
                                                 : count(read.UnreadableDateCount) +
                                                       QStringLiteral(" events have dates that cannot be read")) +
-                     QStringLiteral("; they are listed but placed in no interval: ") +
+                     (read.UnreadableDateCount == 1 ? QStringLiteral("; it is listed but placed in no interval: ")
+                                                    : QStringLiteral("; they are listed but placed in no interval: ")) +
                      namedLines(read.UnreadableDates, read.UnreadableDateCount, true) + QStringLiteral(".");
     if (read.WithoutTabCount > 0)
         parts << (read.WithoutTabCount == 1 ? QStringLiteral("1 line has")

@@ -112,7 +112,7 @@ void replaceWholeLink(std::string &text, std::string_view link, std::string_view
 
 // Replaces every link of a tweet text that was resolved by its long link. A link runs from
 // "http://" or "https://" to the next blank, as the load takes links out of the texts.
-void replaceResolvedLinks(std::string &text, const std::unordered_map<std::string_view, std::string_view> &resolved) {
+bool replaceResolvedLinks(std::string &text, const std::unordered_map<std::string_view, std::string_view> &resolved) {
     std::string out;
     size_t from = 0;
     bool replaced = false;
@@ -132,9 +132,10 @@ void replaceResolvedLinks(std::string &text, const std::unordered_map<std::strin
         }
         at = text.find("http", end);
     }
-    if (!replaced) return;
+    if (!replaced) return false;
     out.append(text, from, std::string::npos);
     text = std::move(out);
+    return true;
 }
 
 // The "_" copy keeps every link of the file: the load has cut the links out of the corpus's
@@ -160,14 +161,14 @@ bool writeResolvedCopy(DocumentSet &corpus, std::string path, int32_t minDocLen,
         return false;
     }
     host.Yield();
-    for (int32_t d = 0; d < n; ++d) replaceResolvedLinks(file.MutableCell(d, content), resolved);
+    for (int32_t d = 0; d < n; ++d) {
+        std::string text(file.Cell(d, content));
+        if (replaceResolvedLinks(text, resolved)) file.Text(d, content, std::move(text));
+    }
     // The file's texts stand in the corpus while it is written; the corpus's are put back.
-    auto swapTexts = [&] {
-        for (int32_t d = 0; d < n; ++d) corpus.MutableCell(d, content).swap(file.MutableCell(d, content));
-    };
-    swapTexts();
+    corpus.SwapCells(content, file);
     const bool written = corpus.ExportTSV(Bytes(target), false);
-    swapTexts();
+    corpus.SwapCells(content, file);
     return written;
 }
 
@@ -200,6 +201,7 @@ void MainWindow::ResolveShortURLs() {
 
     Operation operation(*this);
     BusyPointer busy;
+    DocumentSet &Corpus = *session_->Corpus; // the corpus being loaded
     const QString target = CorpusFilePath->text() + QStringLiteral("_"); // disabled while the load runs
     LoadProgress->clear();
 
@@ -295,8 +297,8 @@ void MainWindow::ResolveShortURLs() {
     // The link index was only for the resolution; indexing builds the real one.
     std::vector<std::shared_ptr<TermDocumentMatrix>> old;
     old.push_back(std::move(index));
-    old.push_back(std::move(Links));
-    Links = std::make_shared<TermDocumentMatrix>();
+    old.push_back(std::move(session_->Links));
+    session_->Links = std::make_shared<TermDocumentMatrix>();
     ReleaseWhileYielding(std::move(old), corpusHost_);
 }
 

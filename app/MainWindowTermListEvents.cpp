@@ -2,7 +2,9 @@
 // term's tweets (over all intervals from a corpus list, in the selected interval from an
 // interval list) and, for words, marks the word in the interval table lens and moves the word
 // map to it; double-clicks open a link or the Related Words window; the right button on the
-// user list offers to copy the selected names.
+// user list offers to copy the selected names. While a long operation runs (a load, an
+// indexing, a build, a map) every one of them ignores the user: the lists may stand outside
+// the frame the operation disables, and their models and indexes may be under construction.
 #include "app/MainWindow.h"
 #include "platform/WebLink.h"
 #include "app/RelatedTerms.h"
@@ -41,50 +43,61 @@ constexpr float kWordZoomPercent = 400.0f;
 } // namespace
 
 void MainWindow::TermList_ColumnClick(QTreeWidget *list, int ColumnHeader) {
+    if (OperationRunning()) return;
     SortedTreeList::Of(list)->SortByHeader(ColumnHeader);
 }
 
 // Marks accumulate: each word clicked joins the words already marked. The table lens then
 // shows only its marked rows; the "Show Selected Terms Only" check mark stays as it was.
 void MainWindow::AllWords_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllWords);
-    if (!term || !TS) return;
-    const int32_t i = termIndex(TS, *term);
+    if (!term || !s.TS) return;
+    const int32_t i = termIndex(s.TS, *term);
     TIFMView->SetRowMarked(i, true);
     TIFMView->SetFilterRows(true);
-    ShowWordTweets(i, 1, TS->IntervalCount());
+    ShowWordTweets(i, 1, s.TS->IntervalCount());
     // The word map numbers the terms of the index it was built from: it follows the list only
     // when that is the word model's index. The zoom reports no view change, so the other maps
     // are not recoloured.
-    if (!WordMapPending && TermSimVis && wordMapIndex_.lock() == TS->TDM) {
+    if (!s.WordMapPending && TermSimVis && wordMapIndex_.lock() == s.TS->TDM) {
         TermSimVis->ZoomTo(i - 1, kWordZoomPercent);
         TermSimVis->SelectedNode(i - 1);
     }
 }
 
 void MainWindow::AllTags_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllTags);
-    if (!term || !TAGTS) return;
-    ShowTagTweets(termIndex(TAGTS, *term), 1, TAGTS->IntervalCount());
+    if (!term || !s.TAGTS) return;
+    ShowTagTweets(termIndex(s.TAGTS, *term), 1, s.TAGTS->IntervalCount());
 }
 
 void MainWindow::AllLinks_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllLinks);
-    if (!term || !LINKTS) return;
-    ShowLinkTweets(termIndex(LINKTS, *term), 1, LINKTS->IntervalCount());
+    if (!term || !s.LINKTS) return;
+    ShowLinkTweets(termIndex(s.LINKTS, *term), 1, s.LINKTS->IntervalCount());
     TweetView->sortByColumn(0, Qt::AscendingOrder);
 }
 
 void MainWindow::AllMentions_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllMentions);
-    if (!term || !MENTS) return;
-    ShowMentionTweets(termIndex(MENTS, *term), 1, MENTS->IntervalCount());
+    if (!term || !s.MENTS) return;
+    ShowMentionTweets(termIndex(s.MENTS, *term), 1, s.MENTS->IntervalCount());
 }
 
 void MainWindow::AllUsers_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllUsers);
-    if (!term || !USETS) return;
-    ShowUserTweets(termIndex(USETS, *term), 1, USETS->IntervalCount());
+    if (!term || !s.USETS) return;
+    ShowUserTweets(termIndex(s.USETS, *term), 1, s.USETS->IntervalCount());
 }
 
 // The selection raises no click in the corpus list.
@@ -97,15 +110,17 @@ void MainWindow::ShowInCorpusList(int tab, QTreeWidget *corpusList, const std::s
 // A word the model's index does not hold (the list was filled from an earlier model) is
 // refused with a message; every other step needs the word's number.
 void MainWindow::IntWords_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntWords);
     if (!term) return;
-    const int32_t i = termIndex(TS, *term);
+    const int32_t i = termIndex(s.TS, *term);
     if (i < 1) {
         prompter_.Message(BoxStyle::OkCritical, QStringLiteral("Error"),
                           QStringLiteral("Couldn't locate term in index"));
         return;
     }
-    ShowWordTweets(i, SelectedInterval, SelectedInterval);
+    ShowWordTweets(i, s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(0, AllWords, *term);
     TIFMView->SetRowMarked(i, true);
     TIFMView->SetFilterRows(true);
@@ -113,36 +128,48 @@ void MainWindow::IntWords_Click() {
 }
 
 void MainWindow::IntTags_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntTags);
     if (!term) return;
-    ShowTagTweets(termIndex(TAGTS, *term), SelectedInterval, SelectedInterval);
+    ShowTagTweets(termIndex(s.TAGTS, *term), s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(1, AllTags, *term);
 }
 
 void MainWindow::IntLinks_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntLinks);
     if (!term) return;
-    ShowLinkTweets(termIndex(LINKTS, *term), SelectedInterval, SelectedInterval);
+    ShowLinkTweets(termIndex(s.LINKTS, *term), s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(2, AllLinks, *term);
 }
 
 void MainWindow::IntMentions_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntMentions);
     if (!term) return;
-    ShowMentionTweets(termIndex(MENTS, *term), SelectedInterval, SelectedInterval);
+    ShowMentionTweets(termIndex(s.MENTS, *term), s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(3, AllMentions, *term);
 }
 
 void MainWindow::IntUsers_Click() {
+    if (OperationRunning()) return;
+    const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntUsers);
     if (!term) return;
-    ShowUserTweets(termIndex(USETS, *term), SelectedInterval, SelectedInterval);
+    ShowUserTweets(termIndex(s.USETS, *term), s.SelectedInterval, s.SelectedInterval);
     ShowInCorpusList(4, AllUsers, *term);
 }
 
-void MainWindow::AllLinks_DblClick() { OpenSelectedLink(AllLinks); }
+void MainWindow::AllLinks_DblClick() {
+    if (!OperationRunning()) OpenSelectedLink(AllLinks);
+}
 
-void MainWindow::IntLinks_DblClick() { OpenSelectedLink(IntLinks); }
+void MainWindow::IntLinks_DblClick() {
+    if (!OperationRunning()) OpenSelectedLink(IntLinks);
+}
 
 // Handed to the system's default handler as one argument, never through a shell, when it is
 // a web link (a message says so when the system has no handler for it); the click that started the double-click has already listed its tweets.
@@ -157,17 +184,20 @@ void MainWindow::OpenSelectedLink(QTreeWidget *list) {
 // The Related Words window for the word, shown without blocking this window; it is made
 // again after the user has closed it.
 void MainWindow::AllWords_DblClick() {
+    if (OperationRunning()) return;
     const std::optional<std::string> term = selectedTerm(AllWords);
     if (!term) return;
     if (!relatedTerms_)
-        relatedTerms_ = new RelatedTerms(AllWords, [this] { return std::shared_ptr<const TextStream>(TS); }, this);
-    relatedTerms_->ShowRelatedTerms(TS, *term);
+        relatedTerms_ =
+            new RelatedTerms(AllWords, [this] { return std::shared_ptr<const TextStream>(session_->TS); }, this);
+    relatedTerms_->ShowRelatedTerms(session_->TS, *term);
     relatedTerms_->show();
     relatedTerms_->raise();
     relatedTerms_->activateWindow();
 }
 
 void MainWindow::AllUsers_MouseUp(int16_t Button, int16_t, float x, float y) {
+    if (OperationRunning()) return;
     if (Button != 2) return;
     mUsers->popup(AllUsers->viewport()->mapToGlobal(QPointF(x, y).toPoint()));
 }
@@ -175,6 +205,7 @@ void MainWindow::AllUsers_MouseUp(int16_t Button, int16_t, float x, float y) {
 // The names of the selected rows in list order, each followed by CR LF; with none selected
 // the clipboard gets an empty text.
 void MainWindow::mCopySelectedUsers_Click() {
+    if (OperationRunning()) return;
     QString names;
     for (int r = 0, n = AllUsers->topLevelItemCount(); r < n; ++r) {
         const QTreeWidgetItem *row = AllUsers->topLevelItem(r);

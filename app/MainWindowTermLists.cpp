@@ -117,36 +117,39 @@ QString counted(const char *caption, int rows) {
 // Each list shows the terms of the index its model was built on, so a new indexing run does
 // not change the lists until the next build.
 void MainWindow::FillCorpusTermLists() {
-    fillCorpusList(AllWords, TS.get(), true);
-    fillCorpusList(AllLinks, LINKTS.get(), false);
-    fillCorpusList(AllTags, TAGTS.get(), false);
-    fillCorpusList(AllMentions, MENTS.get(), false);
-    fillCorpusList(AllUsers, USETS.get(), false);
+    const CorpusSession &s = *session_;
+    fillCorpusList(AllWords, s.TS.get(), true);
+    fillCorpusList(AllLinks, s.LINKTS.get(), false);
+    fillCorpusList(AllTags, s.TAGTS.get(), false);
+    fillCorpusList(AllMentions, s.MENTS.get(), false);
+    fillCorpusList(AllUsers, s.USETS.get(), false);
     for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers}) selectFirstRow(list);
 }
 
 void MainWindow::FillIntervalTermLists() {
-    const int32_t I = SelectedInterval;
+    const CorpusSession &s = *session_;
+    const TextStream *TS = s.TS.get(), *TAGTS = s.TAGTS.get();
+    const int32_t I = s.SelectedInterval;
     IntervalTerms_Frame->setTitle(QStringLiteral("Interval #") + QString::fromStdString(FormatInt(I)) +
                                   QStringLiteral(" Term Statistics"));
 
     if (TS) {
         IntervalScores words = burstScores(*TS, I, "000.00");
-        words.sentiment = TS->TermSentimentScores(I, PosSentField, NegSentField);
+        words.sentiment = TS->TermSentimentScores(I, s.PosSentField, s.NegSentField);
         words.withSentiment = true;
-        fillIntervalList(IntWords, TS.get(), I, &words);
+        fillIntervalList(IntWords, TS, I, &words);
     } else {
         fillIntervalList(IntWords, nullptr, I, nullptr);
     }
-    fillIntervalList(IntLinks, LINKTS.get(), I, nullptr);
+    fillIntervalList(IntLinks, s.LINKTS.get(), I, nullptr);
     if (TAGTS) {
         const IntervalScores tags = burstScores(*TAGTS, I, "00.00");
-        fillIntervalList(IntTags, TAGTS.get(), I, &tags);
+        fillIntervalList(IntTags, TAGTS, I, &tags);
     } else {
         fillIntervalList(IntTags, nullptr, I, nullptr);
     }
-    fillIntervalList(IntMentions, MENTS.get(), I, nullptr);
-    fillIntervalList(IntUsers, USETS.get(), I, nullptr);
+    fillIntervalList(IntMentions, s.MENTS.get(), I, nullptr);
+    fillIntervalList(IntUsers, s.USETS.get(), I, nullptr);
 
     const std::array<std::pair<const char *, QTreeWidget *>, 5> tabs = {
         {{"Words", IntWords}, {"Tags", IntTags}, {"Links", IntLinks}, {"Mentions", IntMentions}, {"Users", IntUsers}}};

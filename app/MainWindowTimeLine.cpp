@@ -99,8 +99,8 @@ void MainWindow::DrawTimeLine() {
     const FlagScope drawing(timeLineDrawing_);
     for (;;) {
         timeLineRedrawAsked_ = false;
-        if (!hasIntervals(TS)) break;
-        const std::shared_ptr<const TextStream> model = TS; // kept alive through the yields
+        if (!hasIntervals(session_->TS)) break;
+        const std::shared_ptr<const TextStream> model = session_->TS; // kept alive through the yields
         if (DrawTimeLineOnce(model)) break;
     }
     Chart->SetPersistent(false);
@@ -113,7 +113,7 @@ bool MainWindow::DrawTimeLineOnce(const std::shared_ptr<const TextStream> &model
     const TextStream &ts = *model;
     const int32_t T = ts.IntervalCount();
     PictureBox &chart = *Chart;
-    auto superseded = [&] { return timeLineRedrawAsked_ || TS != model; };
+    auto superseded = [&] { return timeLineRedrawAsked_ || session_->TS != model; };
     auto yield = [&] {
         corpusHost_.Yield();
         return !superseded();
@@ -199,7 +199,7 @@ QString MainWindow::ChartDetailsText(const TextStream &ts, int32_t h) const {
         const BusyPointer busy;
         homogeneity = ts.IntervalHomogScore(h, 1);
     }
-    const std::optional<std::array<std::string, 2>> bounds = ts.IntervalDateTimeBounds(h, IntervalUnit);
+    const std::optional<std::array<std::string, 2>> bounds = ts.IntervalDateTimeBounds(h, session_->ElapsedTimeUnit);
 
     std::string text = FormatInt(ts.IntervalDocCount(h));
     text += " docs @ INT #";
@@ -230,10 +230,12 @@ QString MainWindow::ChartDetailsText(const TextStream &ts, int32_t h) const {
 // the tool tip are emptied and only the selection box stays, so a click there selects
 // nothing.
 void MainWindow::Chart_MouseMove(int16_t /*Button*/, int16_t /*Shift*/, float X, float /*Y*/) {
-    if (!(X > 0) || !hasIntervals(TS)) return;
+    CorpusSession &s = *session_;
+    if (!(X > 0) || !hasIntervals(s.TS)) return;
     const int32_t k = intervalAt(X);
-    const std::shared_ptr<const TextStream> model = TS;
+    const std::shared_ptr<const TextStream> model = s.TS;
     const bool inModel = k >= 1 && k <= model->IntervalCount();
+    int32_t &HoverInterval = s.HoverInterval;
     if (k == HoverInterval || (!inModel && HoverInterval == 0)) return;
     HoverInterval = inModel ? k : 0;
 
@@ -241,7 +243,7 @@ void MainWindow::Chart_MouseMove(int16_t /*Button*/, int16_t /*Shift*/, float X,
         const OverlayDrawing overlay(*Chart);
         Chart->ClearOverlay();
         if (inModel) Chart->Box(HoverInterval, 0, HoverInterval + kBoxWidth, 1, kHoverBox);
-        Chart->Box(SelectedInterval, 0, SelectedInterval + kBoxWidth, 1, kSelectionBox);
+        Chart->Box(s.SelectedInterval, 0, s.SelectedInterval + kBoxWidth, 1, kSelectionBox);
     }
     ChartDetails->setText(inModel ? ChartDetailsText(*model, HoverInterval) : QString());
     if (ISVis) ISVis->HoverNode(HoverInterval - 1);
@@ -252,8 +254,12 @@ void MainWindow::Chart_MouseMove(int16_t /*Button*/, int16_t /*Shift*/, float X,
 // long operation runs (the lists it fills read models that may be under construction),
 // and for an interval the current model does not hold.
 void MainWindow::Chart_Click() {
-    if (HoverInterval <= 0 || OperationRunning() || !hasIntervals(TS) || HoverInterval > TS->IntervalCount()) return;
+    CorpusSession &s = *session_;
+    const int32_t HoverInterval = s.HoverInterval;
+    if (HoverInterval <= 0 || OperationRunning() || !hasIntervals(s.TS) || HoverInterval > s.TS->IntervalCount())
+        return;
     const BusyPointer busy;
+    int32_t &SelectedInterval = s.SelectedInterval;
     SelectedInterval = HoverInterval;
     TIFMView->MoveCursor(0, SelectedInterval);
     if (ISVis) ISVis->SelectedNode(SelectedInterval - 1);
@@ -270,7 +276,7 @@ void MainWindow::Chart_Click() {
 // before there is a chart, nor while a drawing is under way (the picture would be half
 // drawn).
 void MainWindow::Chart_DblClick() {
-    if (!hasIntervals(TS) || timeLineDrawing_) return;
+    if (!hasIntervals(session_->TS) || timeLineDrawing_) return;
     const QString question = QStringLiteral("Copy Temporal View to Clipboard?");
     if (prompter_.Message(BoxStyle::YesNo, QStringLiteral("Copy"), question) != Answer::Yes) return;
     const QImage picture = Chart->Image();

@@ -34,16 +34,18 @@ constexpr size_t kSummaryLinkLength = 80;
 constexpr int kLinkColumn = 4;
 
 // Calls `act` for every event of one type that reaches the watched object, and lets the
-// event go on.
+// event go on; `swallow`, when given, may stop any event there.
 class EventHook : public QObject {
 public:
-    EventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> act)
-        : QObject(watched), type_(type), act_(std::move(act)) {
+    EventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> act,
+              std::function<bool(QEvent *)> swallow = {})
+        : QObject(watched), type_(type), act_(std::move(act)), swallow_(std::move(swallow)) {
         watched->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
+        if (swallow_ && swallow_(event)) return true;
         if (event->type() == type_) act_(event);
         return false;
     }
@@ -51,6 +53,7 @@ protected:
 private:
     QEvent::Type type_;
     std::function<void(QEvent *)> act_;
+    std::function<bool(QEvent *)> swallow_;
 };
 
 int16_t shiftState(Qt::KeyboardModifiers modifiers) {
@@ -209,15 +212,18 @@ private:
 } // namespace
 
 std::optional<int32_t> MainWindow::SelectedIntervalFirstRow() const {
-    if (!TS || SelectedInterval < 1 || SelectedInterval > TS->IntervalCount()) return std::nullopt;
-    return TS->FirstDocumentIndex(SelectedInterval);
+    const CorpusSession &s = *session_;
+    if (!s.TS || s.SelectedInterval < 1 || s.SelectedInterval > s.TS->IntervalCount()) return std::nullopt;
+    return s.TS->FirstDocumentIndex(s.SelectedInterval);
 }
 
 QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> first) const {
-    static const std::string none;
+    const CorpusSession &s = *session_;
+    const DocumentSet &Corpus = *s.Corpus;
+    const int32_t CorpusFormat = s.CorpusFormat;
     const bool inTable = d >= 0 && d < Corpus.DocumentCount();
-    auto cell = [&](uint8_t field) -> const std::string & {
-        return inTable && field < Corpus.FieldCount() ? Corpus.Cell(d, field) : none;
+    auto cell = [&](uint8_t field) {
+        return inTable && field < Corpus.FieldCount() ? std::string(Corpus.Cell(d, field)) : std::string();
     };
 
     QStringList columns;
@@ -238,7 +244,7 @@ QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> f
     putBack(text, cell(Corpus.KeyWordField()), '#');
     putBack(text, cell(Corpus.RefListField()), '@');
     columns << DisplayText(cell(Corpus.AuthorField())) << DisplayText(text) << DisplayText(cell(Corpus.URLField()))
-            << DisplayText(cell(PosSentField)) << DisplayText(cell(NegSentField))
+            << DisplayText(cell(s.PosSentField)) << DisplayText(cell(s.NegSentField))
             << DisplayText(cell(Corpus.KeyWordField())) << DisplayText(cell(Corpus.RefListField()));
 
     const QString position = first ? QString::fromStdString(FormatInt(static_cast<long long>(d) - *first)) : QString();
@@ -269,8 +275,9 @@ MainWindow::TweetListing MainWindow::ListTweets(const TextStream *model, std::op
     TweetView->clear();
     TweetListing listing;
     if (!model) return listing;
-    if (const auto bounds = model->IntervalDateTimeBounds(FromInterval, IntervalUnit)) listing.start = (*bounds)[0];
-    if (const auto bounds = model->IntervalDateTimeBounds(ToInterval, IntervalUnit)) listing.end = (*bounds)[1];
+    const std::string &unit = session_->ElapsedTimeUnit; // the unit the model's time values count
+    if (const auto bounds = model->IntervalDateTimeBounds(FromInterval, unit)) listing.start = (*bounds)[0];
+    if (const auto bounds = model->IntervalDateTimeBounds(ToInterval, unit)) listing.end = (*bounds)[1];
 
     // Only the model's own intervals hold rows; a range beyond them lists what lies inside.
     const int32_t from = std::max(FromInterval, 1);
@@ -279,7 +286,7 @@ MainWindow::TweetListing MainWindow::ListTweets(const TextStream *model, std::op
     const TermDocumentMatrix *index = model->TDM.get();
     if (TermIndex && !index) return listing;
     const int32_t firstRow = std::max(model->FirstDocumentIndex(from), 0);
-    const int32_t lastRow = std::min(model->LastDocumentIndex(to), Corpus.DocumentCount() - 1);
+    const int32_t lastRow = std::min(model->LastDocumentIndex(to), session_->Corpus->DocumentCount() - 1);
     const std::optional<int32_t> first = SelectedIntervalFirstRow();
 
     QList<QTreeWidgetItem *> rows;
@@ -324,36 +331,42 @@ const std::string &termOf(const TextStream *model, int32_t termIndex) {
 } // namespace
 
 void MainWindow::ShowIntervalTweets() {
-    const TweetListing l = ListTweets(TS.get(), std::nullopt, SelectedInterval, SelectedInterval);
+    const CorpusSession &s = *session_;
+    const TweetListing l = ListTweets(s.TS.get(), std::nullopt, s.SelectedInterval, s.SelectedInterval);
     TweetViewSummary->setText(summary(l, " TWEETS"));
 }
 
 // Each term filler reads the term's number, its text and the rows' intervals from the one
 // interval model built on its index, so a list never pairs a new index with an old model.
 void MainWindow::ShowWordTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(TS.get(), TermIndex, FromInterval, ToInterval);
-    TweetViewSummary->setText(summary(l, " OCCURRENCES OF ", termOf(TS.get(), TermIndex)));
+    const TextStream *model = session_->TS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " OCCURRENCES OF ", termOf(model, TermIndex)));
 }
 
 void MainWindow::ShowLinkTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(LINKTS.get(), TermIndex, FromInterval, ToInterval);
+    const TextStream *model = session_->LINKTS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
     TweetViewSummary->setText(
-        summary(l, " OCCURRENCES OF [", head(termOf(LINKTS.get(), TermIndex), kSummaryLinkLength), "]"));
+        summary(l, " OCCURRENCES OF [", head(termOf(model, TermIndex), kSummaryLinkLength), "]"));
 }
 
 void MainWindow::ShowTagTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(TAGTS.get(), TermIndex, FromInterval, ToInterval);
-    TweetViewSummary->setText(summary(l, " OCCURRENCES OF #", termOf(TAGTS.get(), TermIndex)));
+    const TextStream *model = session_->TAGTS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " OCCURRENCES OF #", termOf(model, TermIndex)));
 }
 
 void MainWindow::ShowMentionTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(MENTS.get(), TermIndex, FromInterval, ToInterval);
-    TweetViewSummary->setText(summary(l, " MENTIONS OF @", termOf(MENTS.get(), TermIndex)));
+    const TextStream *model = session_->MENTS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " MENTIONS OF @", termOf(model, TermIndex)));
 }
 
 void MainWindow::ShowUserTweets(int32_t TermIndex, int32_t FromInterval, int32_t ToInterval) {
-    const TweetListing l = ListTweets(USETS.get(), TermIndex, FromInterval, ToInterval);
-    TweetViewSummary->setText(summary(l, " TWEETS BY @", termOf(USETS.get(), TermIndex)));
+    const TextStream *model = session_->USETS.get();
+    const TweetListing l = ListTweets(model, TermIndex, FromInterval, ToInterval);
+    TweetViewSummary->setText(summary(l, " TWEETS BY @", termOf(model, TermIndex)));
 }
 
 namespace {
@@ -369,6 +382,7 @@ Qt::SortOrder toggled(Qt::SortOrder order) {
 // initial order is set here to the toggled one, so the header's own sort already is the one
 // the click handler wants and the list is sorted once per click.
 void MainWindow::TweetView_HeaderPressed(int column) {
+    if (OperationRunning()) return; // the header hook lets no click through meanwhile
     const Qt::SortOrder order = TweetView->header()->sortIndicatorOrder();
     tweetSortAtPress_ = order;
     TweetView->headerItem()->setData(column, Qt::InitialSortOrderRole, static_cast<int>(toggled(order)));
@@ -376,6 +390,7 @@ void MainWindow::TweetView_HeaderPressed(int column) {
 
 // Every click toggles the order, whichever column it names.
 void MainWindow::TweetView_ColumnClick(int column) {
+    if (OperationRunning()) return;
     QHeaderView *header = TweetView->header();
     const Qt::SortOrder order = toggled(tweetSortAtPress_.value_or(header->sortIndicatorOrder()));
     tweetSortAtPress_.reset();
@@ -384,15 +399,17 @@ void MainWindow::TweetView_ColumnClick(int column) {
 }
 
 void MainWindow::TweetView_MouseUp(int16_t Button, int16_t, float x, float y) {
-    if (Button != 2) return;
+    if (Button != 2 || OperationRunning()) return;
     mTweet->popup(TweetView->viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
 }
 
 void MainWindow::FindTerm_Click(int16_t Index) {
+    if (OperationRunning()) return;
     const QString typed = FindTermStr->text();
     if (Index == 0) {
         if (!TIFMView) return;
         // Before the first build there is no word model to search: the term is not found.
+        const TextStream *TS = session_->TS.get();
         const int32_t i = TS && TS->TDM ? TS->TDM->TermIndex(Bytes(typed)) : -1;
         if (i < 1) {
             prompter_.Message(BoxStyle::OkInfo, AppTitle(), QStringLiteral("Cannot find any variant of ") + typed);
@@ -435,13 +452,21 @@ void MainWindow::FindTermStr_KeyPress(int16_t KeyAscii) {
 // Opens the selected tweet's link. Only web links are handed to the system: the link column
 // holds whatever the corpus file held there. A message says so when the system cannot open it.
 void MainWindow::mFollURL_Click() {
+    if (OperationRunning()) return;
     const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
     if (selected.isEmpty()) return;
     const QString link = selected.front()->text(kLinkColumn).trimmed();
     OpenWebLink(prompter_, link, AppTitle());
 }
 
+// While a long operation runs, the tweet list's header takes no click: the list would sort
+// itself before any handler could refuse it.
 void MainWindow::ConnectTweetListMouse() {
+    new EventHook(TweetView->header()->viewport(), QEvent::None, [](QEvent *) {}, [this](QEvent *event) {
+        const QEvent::Type t = event->type();
+        return OperationRunning() && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                                      t == QEvent::MouseButtonDblClick);
+    });
     new EventHook(TweetView->viewport(), QEvent::MouseButtonRelease, [this](QEvent *event) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF at = mouse->position();

@@ -21,7 +21,7 @@ namespace quillmap::testing {
 
 class TweetListAccess {
 public:
-    static void Select(MainWindow &w, int32_t interval) { w.SelectedInterval = interval; }
+    static void Select(MainWindow &w, int32_t interval) { w.Session().SelectedInterval = interval; }
     static void ShowIntervalTweets(MainWindow &w) { w.ShowIntervalTweets(); }
 };
 
@@ -50,12 +50,12 @@ struct BuiltWindow {
         Button("BuildModels")->click();
         if (!Ready()) return;
         int32_t fullest = 1;
-        for (int32_t i = 1; i <= window->TS->IntervalCount(); ++i)
-            if (window->TS->IntervalDocCount(i) > window->TS->IntervalDocCount(fullest)) fullest = i;
+        for (int32_t i = 1; i <= window->Session().TS->IntervalCount(); ++i)
+            if (window->Session().TS->IntervalDocCount(i) > window->Session().TS->IntervalDocCount(fullest)) fullest = i;
         Access::Select(*window, fullest);
         Access::ShowIntervalTweets(*window);
     }
-    bool Ready() const { return window->TS && window->USETS && window->TS->IntervalCount() > 0; }
+    bool Ready() const { return window->Session().TS && window->Session().USETS && window->Session().TS->IntervalCount() > 0; }
     QTreeWidget *List(const char *name) const { return window->findChild<QTreeWidget *>(QString::fromLatin1(name)); }
     QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
     QPushButton *Button(const char *name) const {

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <memory>
-#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace quillmap;
@@ -38,27 +37,24 @@ double peakResidentMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Where the store's cells put their bytes, in megabytes: the std::string objects of the
-// columns, the heap blocks of the cells too long for the string's own buffer (as the
-// allocator sizes them, its 8-byte block header included), how many cells have one, and
-// the cells' text itself.
+// Where the store's cells put their bytes, in megabytes: the per-row entries, the chunks
+// as allocated and the part of them that holds cells, the dead bytes among those, the
+// cells' text itself (inline cells included), and the cells, the cells kept in their entry
+// (millions) and the chunks.
 void countStoreBytes(benchmark::State &state, const DocumentSet &set) {
     const double mb = 1024.0 * 1024.0;
-    double heap = 0, heapCells = 0, text = 0;
+    double text = 0;
     for (uint8_t f = 0; f < set.FieldCount(); ++f)
-        for (int32_t r = 0; r < set.DocumentCount(); ++r) {
-            const std::string &cell = set.Cell(r, f);
-            text += static_cast<double>(cell.size());
-            if (cell.capacity() <= 15) continue; // kept inside the string object
-            heap += static_cast<double>(malloc_usable_size(const_cast<char *>(cell.data())) + 8);
-            heapCells += 1;
-        }
-    const double cells = static_cast<double>(set.DocumentCount()) * set.FieldCount();
-    state.counters["store_headers_MB"] = cells * sizeof(std::string) / mb;
-    state.counters["store_heap_MB"] = heap / mb;
-    state.counters["store_heap_cells_M"] = heapCells / 1e6;
+        for (int32_t r = 0; r < set.DocumentCount(); ++r) text += static_cast<double>(set.Cell(r, f).size());
+    const CellStorage s = set.Storage();
+    state.counters["store_entries_MB"] = static_cast<double>(s.entryBytes) / mb;
+    state.counters["store_chunks_MB"] = static_cast<double>(s.chunkCapacity) / mb;
+    state.counters["store_chunks_used_MB"] = static_cast<double>(s.chunkUsed) / mb;
+    state.counters["store_garbage_MB"] = static_cast<double>(s.garbage) / mb;
     state.counters["store_text_MB"] = text / mb;
-    state.counters["store_cells_M"] = cells / 1e6;
+    state.counters["store_cells_M"] = static_cast<double>(s.cells) / 1e6;
+    state.counters["store_inline_cells_M"] = static_cast<double>(s.inlineCells) / 1e6;
+    state.counters["store_chunks"] = static_cast<double>(s.chunks);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ MapWindow &loaded() {
 // Argument: the word index's "Min DF" (the word map's node count follows from it).
 void BM_OpenClusterTab(benchmark::State &state) {
     MapWindow &w = loaded();
-    if (w.window->Corpus.DocumentCount() != static_cast<int32_t>(kTweets)) {
+    if (w.window->Session().Corpus->DocumentCount() != static_cast<int32_t>(kTweets)) {
         state.SkipWithError("corpus not loaded");
         return;
     }
@@ -90,7 +90,7 @@ BENCHMARK(BM_OpenClusterTab)->Arg(100)->Arg(30)->Unit(benchmark::kMillisecond)->
 // then the recolouring.
 void BM_TweetMapOfTheFullestInterval(benchmark::State &state) {
     MapWindow &w = loaded();
-    const TextStream *ts = w.window->TS.get();
+    const TextStream *ts = w.window->Session().TS.get();
     if (!ts || !w.window->intervalMap()->IsSet()) {
         state.SkipWithError("no interval map");
         return;

@@ -28,7 +28,7 @@ constexpr uint8_t kDate = 0, kAuthor = 1, kText = 2, kLink = 12, kPos = 13, kNeg
 constexpr uint8_t kElapsed = 16, kTags = 17, kMentions = 18;
 
 // "Sun May 01 12:00:00 +0000 2011" read through the engine's date reader.
-std::optional<DateTime> twitterDate(const std::string &text) {
+std::optional<DateTime> twitterDate(std::string_view text) {
     std::array<std::string, 6> part;
     size_t k = 0;
     for (size_t i = 0; i < text.size() && k < part.size();) {
@@ -122,7 +122,7 @@ struct Corpus {
             const int32_t d = order[static_cast<size_t>(r)];
             std::vector<std::string> &row = table[static_cast<size_t>(r)];
             row.resize(19);
-            for (uint8_t f = 0; f < 16; ++f) row[f] = std::move(loaded.MutableCell(d, f));
+            for (uint8_t f = 0; f < 16; ++f) row[f] = loaded.Cell(d, f);
             const DateTime t{std::chrono::seconds{seconds[static_cast<size_t>(d)]}};
             row[kElapsed] = std::to_string(*CountUnitBoundaries(base, t, "h"));
             row[kLink] = links(row[kText]);

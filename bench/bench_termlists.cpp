@@ -23,7 +23,7 @@ class TermListsPeer {
 public:
     static void FillCorpus(MainWindow &window) { window.FillCorpusTermLists(); }
     static void FillInterval(MainWindow &window, int32_t interval) {
-        window.SelectedInterval = interval;
+        window.Session().SelectedInterval = interval;
         window.FillIntervalTermLists();
     }
 };
@@ -55,7 +55,7 @@ struct BuiltWindow {
     QPushButton *Button(const char *name) const {
         return window->findChild<QPushButton *>(QString::fromLatin1(name));
     }
-    bool Built() const { return window->TS && window->TS->TDM && window->USETS; }
+    bool Built() const { return window->Session().TS && window->Session().TS->TDM && window->Session().USETS; }
 };
 
 std::unique_ptr<BuiltWindow> theWindow;
@@ -72,8 +72,8 @@ void BM_FillCorpusTermLists(benchmark::State &state) {
         return;
     }
     for (auto _ : state) TermListsPeer::FillCorpus(*w.window);
-    state.counters["words"] = w.window->TS->TDM->TermCount();
-    state.counters["users"] = w.window->USETS->TDM->TermCount();
+    state.counters["words"] = w.window->Session().TS->TDM->TermCount();
+    state.counters["users"] = w.window->Session().USETS->TDM->TermCount();
 }
 BENCHMARK(BM_FillCorpusTermLists)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -84,7 +84,7 @@ void BM_FillIntervalTermLists(benchmark::State &state) {
         state.SkipWithError("models not built");
         return;
     }
-    const TextStream &ts = *w.window->TS;
+    const TextStream &ts = *w.window->Session().TS;
     int32_t fullest = 1;
     for (int32_t i = 1; i <= ts.IntervalCount(); ++i)
         if (ts.IntervalDocCount(i) > ts.IntervalDocCount(fullest)) fullest = i;

@@ -28,7 +28,7 @@ namespace quillmap::testing {
 // The tweet-list routines that the time line, the term lists and the maps call.
 class TweetListAccess {
 public:
-    static void Select(MainWindow &w, int32_t interval) { w.SelectedInterval = interval; }
+    static void Select(MainWindow &w, int32_t interval) { w.Session().SelectedInterval = interval; }
     static void ShowIntervalTweets(MainWindow &w) { w.ShowIntervalTweets(); }
     static void ShowWordTweets(MainWindow &w, int32_t t, int32_t from, int32_t to) { w.ShowWordTweets(t, from, to); }
     static void ShowTagTweets(MainWindow &w, int32_t t, int32_t from, int32_t to) { w.ShowTagTweets(t, from, to); }
@@ -69,14 +69,14 @@ struct BuiltWindow {
         Box("IntervalLen")->setText(QStringLiteral("24"));
         Button("BuildModels")->click();
         std::fprintf(stderr, "tweet list: %d tweets loaded, indexed and built in %.1f s\n",
-                     window->Corpus.DocumentCount(),
+                     window->Session().Corpus->DocumentCount(),
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        if (!window->TS) return;
-        for (int32_t i = 1; i <= window->TS->IntervalCount(); ++i)
-            if (window->TS->IntervalDocCount(i) > window->TS->IntervalDocCount(fullest)) fullest = i;
+        if (!window->Session().TS) return;
+        for (int32_t i = 1; i <= window->Session().TS->IntervalCount(); ++i)
+            if (window->Session().TS->IntervalDocCount(i) > window->Session().TS->IntervalDocCount(fullest)) fullest = i;
         Access::Select(*window, fullest);
     }
-    bool Ready() const { return window->TS && window->USETS && window->TS->IntervalCount() > 0; }
+    bool Ready() const { return window->Session().TS && window->Session().USETS && window->Session().TS->IntervalCount() > 0; }
     QTreeWidget *List() const { return window->findChild<QTreeWidget *>(QStringLiteral("TweetView")); }
     QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
     QPushButton *Button(const char *name) const {
@@ -105,9 +105,9 @@ void BM_ShowTermTweets(benchmark::State &state) {
     BuiltWindow &w = built();
     if (!w.Ready()) return state.SkipWithError("models not built");
     MainWindow &win = *w.window;
-    const int32_t last = win.TS->IntervalCount();
+    const int32_t last = win.Session().TS->IntervalCount();
     const std::shared_ptr<TextStream> &model =
-        state.range(0) == 0 ? win.TS : state.range(0) == 1 ? win.TAGTS : win.USETS;
+        state.range(0) == 0 ? win.Session().TS : state.range(0) == 1 ? win.Session().TAGTS : win.Session().USETS;
     const int32_t term = mostFrequentTerm(*model->TDM);
     for (auto _ : state) {
         if (state.range(0) == 0) Access::ShowWordTweets(win, term, 1, last);

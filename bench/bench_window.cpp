@@ -45,7 +45,7 @@ struct LoadedWindow {
         auto t0 = std::chrono::steady_clock::now();
         Button("LoadCorpus")->click();
         const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::fprintf(stderr, "window: %d tweets loaded in %.2f s\n", window->Corpus.DocumentCount(), load);
+        std::fprintf(stderr, "window: %d tweets loaded in %.2f s\n", window->Session().Corpus->DocumentCount(), load);
         loadedMinDF = Box("DF(0)")->text();
         window->findChild<QLineEdit *>(QStringLiteral("IntervalLen"))->setText(QStringLiteral("24"));
     }
@@ -73,7 +73,7 @@ LoadedWindow &loaded() {
 // without indexes, the later ones also free the indexes of the run before.
 void BM_CreateTweetIndexes(benchmark::State &state) {
     LoadedWindow &w = loaded();
-    if (w.window->Corpus.DocumentCount() != static_cast<int32_t>(kTweets)) {
+    if (w.window->Session().Corpus->DocumentCount() != static_cast<int32_t>(kTweets)) {
         state.SkipWithError("corpus not loaded");
         return;
     }
@@ -85,11 +85,11 @@ void BM_CreateTweetIndexes(benchmark::State &state) {
     }
     const MainWindow &win = *w.window;
     runs.Report(state);
-    state.counters["word_terms"] = win.TDM->TermCount();
+    state.counters["word_terms"] = win.Session().TDM->TermCount();
     std::fprintf(stderr, "indexing log of the last run:\n%s\n",
                  win.findChild<QPlainTextEdit *>(QStringLiteral("TDMLog"))->toPlainText().toUtf8().constData());
-    std::fprintf(stderr, "terms: words %d, tags %d, links %d, mentions %d, users %d\n", win.TDM->TermCount(),
-                 win.Tags->TermCount(), win.Links->TermCount(), win.Mentions->TermCount(), win.Users->TermCount());
+    std::fprintf(stderr, "terms: words %d, tags %d, links %d, mentions %d, users %d\n", win.Session().TDM->TermCount(),
+                 win.Session().Tags->TermCount(), win.Session().Links->TermCount(), win.Session().Mentions->TermCount(), win.Session().Users->TermCount());
 }
 BENCHMARK(BM_CreateTweetIndexes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -101,7 +101,7 @@ BENCHMARK(BM_CreateTweetIndexes)->Unit(benchmark::kMillisecond)->Iterations(3)->
 void BM_RebuildViews(benchmark::State &state) {
     LoadedWindow &w = loaded();
     const QString minDF = state.range(0) == 0 ? QString() : QString::number(state.range(0));
-    if (w.window->Corpus.DocumentCount() != static_cast<int32_t>(kTweets)) {
+    if (w.window->Session().Corpus->DocumentCount() != static_cast<int32_t>(kTweets)) {
         state.SkipWithError("corpus not loaded and indexed");
         return;
     }
@@ -115,14 +115,14 @@ void BM_RebuildViews(benchmark::State &state) {
         runs.Run([&] { w.Button("BuildModels")->click(); });
         if (w.prompter.byTitle.value(kLargeIntervalTitle) != questionsBefore + 1 || w.prompter.messages != before + 1)
             state.SkipWithError("the build showed a message other than the large-interval question");
-        if (!w.window->USETS) state.SkipWithError("the build did not complete");
+        if (!w.window->Session().USETS) state.SkipWithError("the build did not complete");
     }
     const MainWindow &win = *w.window;
     runs.Report(state);
-    if (win.TS) {
-        state.counters["intervals"] = win.TS->IntervalCount();
-        state.counters["largest_interval"] = win.TS->MaxIntervalDocCount();
-        state.counters["word_terms"] = win.TS->TDM->TermCount();
+    if (win.Session().TS) {
+        state.counters["intervals"] = win.Session().TS->IntervalCount();
+        state.counters["largest_interval"] = win.Session().TS->MaxIntervalDocCount();
+        state.counters["word_terms"] = win.Session().TS->TDM->TermCount();
     }
 }
 BENCHMARK(BM_RebuildViews)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,10 +35,15 @@ constexpr size_t kRecordsPerPart = 1024;
 // among them), each taking the next item from a shared counter. Items must not write the
 // same data. The first exception thrown by work is rethrown here once every thread has
 // stopped; items not yet started are then skipped.
+// work may also take the number of the thread (0..WorkerCount()-1) as a second argument.
 template <class Work> void forEachItem(size_t items, const Work &work) {
+    auto call = [&work](size_t i, size_t t) {
+        if constexpr (std::is_invocable_v<const Work &, size_t, size_t>) work(i, t);
+        else work(i);
+    };
     const size_t workers = std::min<size_t>(WorkerCount(), items);
     if (workers <= 1) {
-        for (size_t i = 0; i < items; ++i) work(i);
+        for (size_t i = 0; i < items; ++i) call(i, 0);
         return;
     }
     std::atomic<size_t> next{0};
@@ -45,7 +51,7 @@ template <class Work> void forEachItem(size_t items, const Work &work) {
     std::vector<std::exception_ptr> errors(workers);
     ParallelFor(workers, [&](size_t t) {
         try {
-            for (size_t i = next++; i < items && !failed.load(std::memory_order_relaxed); i = next++) work(i);
+            for (size_t i = next++; i < items && !failed.load(std::memory_order_relaxed); i = next++) call(i, t);
         } catch (...) {
             errors[t] = std::current_exception();
             failed = true;
@@ -208,15 +214,28 @@ void DocumentSet::FieldName(uint8_t index, std::string newName) {
 
 std::string DocumentSet::Text(int32_t docIndex, uint8_t fieldIndex) const {
     if (docIndex < 0 || docIndex >= documentCount_) return kIndexError;
-    if (fieldIndex < columns_.size()) return columns_[fieldIndex][static_cast<size_t>(docIndex)];
+    if (fieldIndex < columns_.size()) return std::string(columns_[fieldIndex].Get(static_cast<size_t>(docIndex)));
     std::string joined;
-    for (const auto &column : columns_) joined += column[static_cast<size_t>(docIndex)];
+    for (const auto &column : columns_) joined += column.Get(static_cast<size_t>(docIndex));
     return joined;
 }
 
 void DocumentSet::Text(int32_t docIndex, uint8_t fieldIndex, std::string str) {
     if (docIndex < 0 || docIndex >= documentCount_ || fieldIndex >= columns_.size()) return;
-    columns_[fieldIndex][static_cast<size_t>(docIndex)] = std::move(str);
+    columns_[fieldIndex].Set(static_cast<size_t>(docIndex), str);
+}
+
+void DocumentSet::SwapCells(uint8_t fieldIndex, DocumentSet &other) {
+    if (fieldIndex >= columns_.size() || fieldIndex >= other.columns_.size() ||
+        columns_[fieldIndex].Rows() != other.columns_[fieldIndex].Rows())
+        return;
+    std::swap(columns_[fieldIndex], other.columns_[fieldIndex]);
+}
+
+CellStorage DocumentSet::Storage() const {
+    CellStorage total;
+    for (const CellColumn &column : columns_) total += column.Storage();
+    return total;
 }
 
 void DocumentSet::FieldExpressed(uint8_t index, bool include) {
@@ -244,17 +263,6 @@ const std::string &DocumentSet::FieldTag(uint8_t field, int which) const {
     return which == 0 ? fieldTags_[field].first : fieldTags_[field].second;
 }
 
-void DocumentSet::resizeTable(size_t rows, size_t fields) {
-    columns_.assign(fields, {});
-    // Each column is its own allocation of exactly `rows` cells; large tables are made a
-    // column per thread, as writing the empty cells is most of the work.
-    if (rows < 65536) {
-        for (auto &column : columns_) column.resize(rows);
-        return;
-    }
-    forEachItem(fields, [&](size_t f) { columns_[f].resize(rows); });
-}
-
 bool DocumentSet::SetDocuments(const std::vector<std::vector<std::string>> &dt, int32_t dType, int32_t rows) {
     InitFieldDefs(dType, "", "");
     size_t n = static_cast<size_t>(std::max<int32_t>(0, rows));
@@ -267,9 +275,13 @@ bool DocumentSet::SetDocuments(const std::vector<std::vector<std::string>> &dt, 
         fieldTags_.emplace_back();
         fieldExpressedFlags_.push_back(true);
     }
-    resizeTable(n, width);
+    std::vector<ColumnBuilder> built;
+    built.reserve(width);
+    for (size_t f = 0; f < width; ++f) built.emplace_back(n, 1);
     for (size_t r = 0; r < n && r < dt.size(); ++r)
-        for (size_t f = 0; f < dt[r].size() && f < width; ++f) columns_[f][r] = dt[r][f];
+        for (size_t f = 0; f < dt[r].size() && f < width; ++f) built[f].Put(0, r, dt[r][f]);
+    columns_.clear();
+    for (ColumnBuilder &b : built) columns_.push_back(b.Finish());
     documentCount_ = static_cast<int32_t>(n);
     std::error_code ec;
     filePath_ = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
@@ -278,7 +290,8 @@ bool DocumentSet::SetDocuments(const std::vector<std::vector<std::string>> &dt, 
 
 void DocumentSet::RemoveDocument(int32_t index) {
     if (index < 0 || index >= documentCount_) return;
-    for (auto &column : columns_) column.erase(column.begin() + index);
+    for (auto &column : columns_)
+        if (static_cast<size_t>(index) < column.Rows()) column.Erase(static_cast<size_t>(index));
     --documentCount_;
 }
 
@@ -294,10 +307,11 @@ void DocumentSet::Clear() {
 
 DocumentSet DocumentSet::SelectSubSetByString(uint8_t, const std::string &) const { return DocumentSet(); }
 
-int64_t DocumentSet::parseTagged(std::string_view record, size_t row) {
+int64_t DocumentSet::parseTagged(std::string_view record, size_t row, std::vector<ColumnBuilder> &out,
+                                 size_t writer) const {
     const size_t fields = fieldNames_.size();
     if (fields == 1) {
-        columns_[0][row].assign(trimBlanks(record));
+        out[0].Put(writer, row, trimBlanks(record));
         return static_cast<int64_t>(std::count(record.begin(), record.end(), ' ')) + 1;
     }
     int64_t words = 0;
@@ -324,13 +338,13 @@ int64_t DocumentSet::parseTagged(std::string_view record, size_t row) {
         }
         words += static_cast<int64_t>(raw.size()) -
                  static_cast<int64_t>(folded.size() - static_cast<size_t>(std::count(folded.begin(), folded.end(), ' '))) + 1;
-        columns_[f][row] = std::move(folded);
+        out[f].Put(writer, row, folded);
     }
     return words;
 }
 
-void DocumentSet::parseTabbed(std::string_view record, size_t row, std::vector<std::string_view> &cols,
-                              std::string &joined) {
+void DocumentSet::parseTabbed(std::string_view record, size_t row, std::vector<ColumnBuilder> &out, size_t writer,
+                              std::vector<std::string_view> &cols, std::string &joined) const {
     if (layoutMode_ != 1) return;
     const size_t fields = fieldNames_.size();
     // A tweet row broken into more columns than the layout has is repaired; every other
@@ -338,13 +352,13 @@ void DocumentSet::parseTabbed(std::string_view record, size_t row, std::vector<s
     if (currentLayout_ == LayoutTweets6 && hasTabs(record, fields)) {
         splitTabs(record, cols);
         RepairTweetColumns(cols, fields, joined);
-        for (size_t k = 0; k < fields && k < cols.size(); ++k) columns_[k][row].assign(cols[k]);
+        for (size_t k = 0; k < fields && k < cols.size(); ++k) out[k].Put(writer, row, cols[k]);
         return;
     }
     size_t pos = 0;
     for (size_t k = 0; k < fields; ++k) {
         size_t tab = record.find('\t', pos);
-        columns_[k][row].assign(record.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
+        out[k].Put(writer, row, record.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
         if (tab == std::string_view::npos) break;
         pos = tab + 1;
     }
@@ -419,10 +433,13 @@ bool DocumentSet::LoadDocuments(std::string &filePath, int32_t dType, const std:
     }
 
     host_->Status("Splitting " + FormatInt(count) + " records into fields ...");
-    resizeTable(static_cast<size_t>(count), fieldNames_.size());
-    documentCount_ = count;
+    // Each column is built by the worker threads at once, each thread writing its own chunks.
+    const size_t fields = fieldNames_.size();
+    std::vector<ColumnBuilder> built;
+    built.reserve(fields);
+    for (size_t f = 0; f < fields; ++f) built.emplace_back(static_cast<size_t>(count), WorkerCount());
     std::vector<int64_t> partWords(parts, 0), partCharacters(parts, 0);
-    forEachItem(parts, [&](size_t p) {
+    forEachItem(parts, [&](size_t p, size_t writer) {
         int64_t row = firstRow[p];
         int64_t words = 0, characters = 0;
         std::vector<std::string_view> cols;
@@ -431,13 +448,18 @@ bool DocumentSet::LoadDocuments(std::string &filePath, int32_t dType, const std:
             if ((r == 0 && headerIsRecord) || !passes(r)) continue;
             const std::string_view record = records[r];
             characters += static_cast<int64_t>(record.size());
-            if (layoutMode_ == 0) words += parseTagged(record, static_cast<size_t>(row));
-            else parseTabbed(record, static_cast<size_t>(row), cols, joined);
+            if (layoutMode_ == 0) words += parseTagged(record, static_cast<size_t>(row), built, writer);
+            else parseTabbed(record, static_cast<size_t>(row), built, writer, cols, joined);
             ++row;
         }
         partWords[p] = words;
         partCharacters[p] = characters;
     });
+    columns_.clear();
+    columns_.reserve(fields);
+    for (ColumnBuilder &b : built) columns_.push_back(b.Finish());
+    built.clear();
+    documentCount_ = count;
     int64_t words = wordCount_;
     for (size_t p = 0; p < parts; ++p) {
         words += partWords[p];

@@ -2,6 +2,7 @@
 // flags, the nine role-field numbers and the loader of the built-in layouts.
 #pragma once
 
+#include "engine/CellColumn.h"
 #include "engine/Host.h"
 
 #include <cstdint>
@@ -79,12 +80,17 @@ public:
     // Stores a cell; ignored for a row or field outside the table.
     void Text(int32_t docIndex, uint8_t fieldIndex, std::string str);
     // The cell itself, without a copy: the caller guarantees both numbers are in range.
-    const std::string &Cell(int32_t docIndex, uint8_t fieldIndex) const {
-        return columns_[fieldIndex][static_cast<size_t>(docIndex)];
+    // The view stays valid until that field's column is next changed (a Text set of any of
+    // its cells, a derivation that rewrites it, SwapCells, SortByInt, RemoveDocument) or the
+    // store is cleared, loaded or destroyed; appending fields leaves it valid.
+    std::string_view Cell(int32_t docIndex, uint8_t fieldIndex) const {
+        return columns_[fieldIndex].Get(static_cast<size_t>(docIndex));
     }
-    std::string &MutableCell(int32_t docIndex, uint8_t fieldIndex) {
-        return columns_[fieldIndex][static_cast<size_t>(docIndex)];
-    }
+    // Exchanges the cells of field fieldIndex with those of the same field of other; nothing
+    // happens unless both stores have that field and the same number of rows.
+    void SwapCells(uint8_t fieldIndex, DocumentSet &other);
+    // What the cells take in memory, summed over the columns (for measurements).
+    CellStorage Storage() const;
 
     // Include flags; ignored (set) or False (get) for a field without a flag.
     void FieldExpressed(uint8_t index, bool include);
@@ -181,19 +187,20 @@ private:
     void initCitationExportFields(int32_t mode);
     bool readFileHeaderLayout(const std::string &filePath);
     void setLayout(std::vector<std::string> names, std::vector<std::pair<std::string, std::string>> tags);
-    // Fill row `row` from one record; they write that row's cells only, so records go
-    // to their rows on several threads at once. parseTagged answers its word count.
-    int64_t parseTagged(std::string_view record, size_t row);
-    void parseTabbed(std::string_view record, size_t row, std::vector<std::string_view> &cols, std::string &joined);
-    void resizeTable(size_t rows, size_t fields);
+    // Fill row `row` of the columns being built from one record, through writer number
+    // `writer` of each; they write that row's cells only, so records go to their rows on
+    // several threads at once. parseTagged answers its word count.
+    int64_t parseTagged(std::string_view record, size_t row, std::vector<ColumnBuilder> &out, size_t writer) const;
+    void parseTabbed(std::string_view record, size_t row, std::vector<ColumnBuilder> &out, size_t writer,
+                     std::vector<std::string_view> &cols, std::string &joined) const;
 
     int32_t documentCount_ = 0;
     int32_t wordCount_ = 0;
     int64_t characterCount_ = 0;
     std::string filePath_;
     // Cells by field, then by row: appending a derived field is one new column and a
-    // row exchange swaps one cell per field.
-    std::vector<std::vector<std::string>> columns_;
+    // row permutation moves one entry per field.
+    std::vector<CellColumn> columns_;
     std::vector<std::pair<std::string, std::string>> fieldTags_;
     std::vector<std::string> fieldNames_;
     std::vector<bool> fieldExpressedFlags_;

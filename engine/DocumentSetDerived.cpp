@@ -16,7 +16,6 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
-#include <thread>
 #include <unordered_set>
 
 namespace quillmap {
@@ -26,24 +25,29 @@ namespace {
 // Rows per block when a derivation is shared out over threads.
 constexpr size_t kRowsPerBlock = 4096;
 
-// Calls work(block, first, end) for the consecutive blocks of rows [first, end) that cover
-// rows 0..rows - 1, on up to WorkerCount() threads, the calling thread among them. Each
-// block reads and writes only the cells of its own rows (and its own entries of arrays
-// indexed by row or block), so the result is the serial one however the blocks fall to
-// the threads. The host is never called from here.
+// Calls work(block, first, end, worker) for the consecutive blocks of rows [first, end)
+// that cover rows 0..rows - 1, on up to WorkerCount() threads, the calling thread among
+// them; worker is the thread's number (0..WorkerCount()-1), for the writers of a
+// ColumnBuilder. Each block reads the store and writes only its own rows of the columns
+// being built (and its own entries of arrays indexed by row or block), so the result is the
+// serial one however the blocks fall to the threads. The host is never called from here.
 template <class Work> void forEachRowBlock(size_t rows, const Work &work) {
     const size_t blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
     const size_t workers = std::min<size_t>(WorkerCount(), blocks);
     if (workers <= 1) {
-        for (size_t b = 0; b < blocks; ++b) work(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock));
+        for (size_t b = 0; b < blocks; ++b)
+            work(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock), size_t{0});
         return;
     }
     std::atomic<size_t> next{0};
-    ParallelFor(workers, [&](size_t) {
+    ParallelFor(workers, [&](size_t t) {
         for (size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
-            work(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock));
+            work(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock), t);
     });
 }
+
+// A new column of `rows` rows, built by the worker threads.
+ColumnBuilder newColumn(size_t rows) { return ColumnBuilder(rows, WorkerCount()); }
 
 size_t blockCount(size_t rows) { return (rows + kRowsPerBlock - 1) / kRowsPerBlock; }
 
@@ -263,10 +267,10 @@ bool extractTags(std::string &text, std::string &list, char mark, std::string_vi
 
 // ---- Elapsed time and the sort
 
-void assignInt(std::string &cell, int64_t value) {
+void putInt(ColumnBuilder &column, size_t writer, size_t row, int64_t value) {
     char buf[24];
     auto res = std::to_chars(buf, buf + sizeof buf, value);
-    cell.assign(buf, static_cast<size_t>(res.ptr - buf));
+    column.Put(writer, row, std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
 }
 
 // The sort key of a cell: the number at its start to the nearest whole number, halves to
@@ -322,7 +326,7 @@ bool DocumentSet::appendField(std::string name) {
     // Keep every per-field list parallel to the names, also after a failed load.
     columns_.resize(fields);
     for (auto &column : columns_)
-        if (column.size() != rows) column.resize(rows);
+        if (column.Rows() != rows) column.Resize(rows);
     fieldTags_.resize(fields);
     fieldExpressedFlags_.resize(fields, false);
     columns_.emplace_back(rows);
@@ -336,13 +340,14 @@ void DocumentSet::ConvertTwitterDateTimeField(const std::string &fromType, uint8
     const bool compact = fromType == "Twitter";
     const bool v11 = fromType == "Twitter1.1";
     if ((!compact && !v11) || fldNum >= fieldNames_.size() || fldNum >= columns_.size()) return;
-    std::vector<std::string> &column = columns_[fldNum];
-    const size_t rows = std::min(column.size(), static_cast<size_t>(std::max<int32_t>(documentCount_, 0)));
-    // Each row on its own, in blocks of rows over threads.
-    forEachRowBlock(rows, [&](size_t, size_t first, size_t end) {
+    const CellColumn &column = columns_[fldNum];
+    const size_t rows = std::min(column.Rows(), static_cast<size_t>(std::max<int32_t>(documentCount_, 0)));
+    // Each row on its own, in blocks of rows over threads, into a new column.
+    ColumnBuilder converted = newColumn(column.Rows());
+    for (size_t r = rows; r < column.Rows(); ++r) converted.Put(0, r, column.Get(r));
+    forEachRowBlock(rows, [&](size_t, size_t first, size_t end, size_t writer) {
         for (size_t r = first; r < end; ++r) {
-            std::string &cell = column[r];
-            const std::string_view s = cell;
+            const std::string_view s = column.Get(r);
             std::string_view year, month, day, hour, minute, second;
             if (compact) {
                 const bool colons = s.find(':') != std::string_view::npos;
@@ -369,9 +374,10 @@ void DocumentSet::ConvertTwitterDateTimeField(const std::string &fromType, uint8
             };
             put(day), put("/"), put(month), put("/"), put(year), put(" ");
             put(hour), put(":"), put(minute), put(":"), put(second);
-            cell.assign(buf, n);
+            converted.Put(writer, r, std::string_view(buf, n));
         }
     });
+    columns_[fldNum] = converted.Finish();
     host_->Yield();
 }
 
@@ -388,9 +394,8 @@ bool DocumentSet::DeriveElapsedTimeField(int16_t dateField, const std::string &i
     const std::optional<std::chrono::sys_seconds> from = ParseDateTime(fromDate);
     if (!unit || !from || dateField < 0 || static_cast<size_t>(dateField) >= oldFields) return false;
 
-    const std::vector<std::string> &dates = columns_[static_cast<size_t>(dateField)];
-    std::vector<std::string> &cells = columns_[target];
-    const size_t rows = cells.size();
+    const CellColumn &dates = columns_[static_cast<size_t>(dateField)];
+    const size_t rows = std::min(columns_[target].Rows(), dates.Rows());
     constexpr int64_t unread = std::numeric_limits<int64_t>::min();
     std::vector<int64_t> raw(rows, unread);
     struct BlockResult {
@@ -399,13 +404,13 @@ bool DocumentSet::DeriveElapsedTimeField(int16_t dateField, const std::string &i
         int64_t smallest = 0;
     };
     std::vector<BlockResult> blocks(blockCount(rows));
-    forEachRowBlock(rows, [&](size_t block, size_t first, size_t end) {
+    forEachRowBlock(rows, [&](size_t block, size_t first, size_t end, size_t) {
         BlockResult &result = blocks[block];
         std::string unquoted;
         for (size_t r = first; r < end; ++r) {
-            const std::string &cell = dates[r];
+            const std::string_view cell = dates.Get(r);
             std::optional<std::chrono::sys_seconds> t;
-            if (cell.find('"') == std::string::npos) {
+            if (cell.find('"') == std::string_view::npos) {
                 t = ParseDateTime(cell);
             } else {
                 unquoted.clear();
@@ -433,10 +438,14 @@ bool DocumentSet::DeriveElapsedTimeField(int16_t dateField, const std::string &i
     // A date that cannot be read: the counts from fromDate stay (the unread date leaves its
     // cell empty) and the field is not the elapsed-time field.
     const int64_t offset = allRead ? smallest : 0;
-    forEachRowBlock(rows, [&](size_t, size_t first, size_t end) {
+    ColumnBuilder counts = newColumn(columns_[target].Rows());
+    forEachRowBlock(rows, [&](size_t, size_t first, size_t end, size_t writer) {
         for (size_t r = first; r < end; ++r)
-            if (raw[r] != unread) assignInt(cells[r], raw[r] - offset);
+            if (raw[r] != unread) putInt(counts, writer, r, raw[r] - offset);
     });
+    raw.clear();
+    raw.shrink_to_fit();
+    columns_[target] = counts.Finish();
     host_->Yield();
     if (!allRead) return false;
     dateTimeField_ = static_cast<uint8_t>(dateField);
@@ -459,29 +468,41 @@ void DocumentSet::DeriveLinksField(int16_t sourceField, const std::string &field
     // A link field that is the source itself is never empty while a link is in it.
     const bool storeLinks = target != source;
     const size_t rows = static_cast<size_t>(std::max<int32_t>(documentCount_, 0));
-    forEachRowBlock(rows, [&](size_t, size_t first, size_t end) {
-        std::string kept;
+    // The shortened texts and the link field are built as new columns.
+    const CellColumn &texts = columns_[source];
+    const CellColumn &links = columns_[target];
+    ColumnBuilder newTexts = newColumn(rows);
+    ColumnBuilder newLinks = newColumn(storeLinks ? rows : 0);
+    forEachRowBlock(rows, [&](size_t, size_t first, size_t end, size_t writer) {
+        std::string kept, link;
         for (size_t r = first; r < end; ++r) {
-            std::string &text = columns_[source][r];
-            std::string *cell = storeLinks ? &columns_[target][r] : nullptr;
+            const std::string_view text = texts.Get(r);
+            const std::string_view cell = storeLinks ? links.Get(r) : std::string_view();
+            bool stored = !cell.empty();
             kept.clear();
             size_t from = 0;
             bool any = false;
             forEachLink(text, [&](size_t at, size_t stop) {
-                if (cell && cell->empty() && stop - at > 9) {
-                    cell->reserve(stop - at + 1);
-                    *cell += ' ';
-                    cell->append(text, at, stop - at);
+                if (storeLinks && !stored && stop - at > 9) {
+                    link.assign(1, ' ');
+                    link.append(text, at, stop - at);
+                    stored = true;
                 }
                 kept.append(text, from, at - from);
                 from = stop;
                 any = true;
             });
-            if (!any) continue;
+            if (storeLinks) newLinks.Put(writer, r, cell.empty() && stored ? std::string_view(link) : cell);
+            if (!any) {
+                newTexts.Put(writer, r, text);
+                continue;
+            }
             kept.append(text, from, std::string::npos);
-            text.assign(kept);
+            newTexts.Put(writer, r, kept);
         }
     });
+    columns_[source] = newTexts.Finish();
+    if (storeLinks) columns_[target] = newLinks.Finish();
     host_->Yield();
 }
 
@@ -495,15 +516,28 @@ void DocumentSet::extractMarked(int16_t sourceField, const std::string &fieldNam
     const size_t target = fieldNames_.size() - 1;
     const std::string_view marker = hashtags ? "[#]" : "[@]";
     const size_t rows = static_cast<size_t>(std::max<int32_t>(documentCount_, 0));
-    forEachRowBlock(rows, [&](size_t, size_t first, size_t end) {
-        std::string scratch;
+    // The marked texts and the list field are built as new columns.
+    const CellColumn &texts = columns_[source];
+    ColumnBuilder newTexts = newColumn(rows);
+    ColumnBuilder lists = newColumn(rows);
+    forEachRowBlock(rows, [&](size_t, size_t first, size_t end, size_t writer) {
+        std::string text, list, scratch;
         for (size_t r = first; r < end; ++r) {
-            std::string &text = columns_[source][r];
-            if (text.find(mark) == std::string::npos) continue;
+            const std::string_view cell = texts.Get(r);
+            if (cell.find(mark) == std::string_view::npos) {
+                newTexts.Put(writer, r, cell);
+                continue;
+            }
+            text.assign(cell);
+            list.clear();
             if (hashtags) replaceAll(text, "#039", "'", scratch);
-            extractTags(text, columns_[target][r], mark, marker, scratch);
+            extractTags(text, list, mark, marker, scratch);
+            newTexts.Put(writer, r, text);
+            lists.Put(writer, r, list);
         }
     });
+    columns_[source] = newTexts.Finish();
+    columns_[target] = lists.Finish();
     host_->Yield();
 }
 
@@ -516,65 +550,30 @@ void DocumentSet::DeriveTwitterMentionField(int16_t sourceField, const std::stri
 }
 
 void DocumentSet::permuteRows(const std::vector<uint32_t> &perm) {
-    // In place, cycle by cycle. The positions of every cycle of perm are listed once, in the
-    // order a walk along the cycle visits them (order[k + 1] = perm[order[k]]); each field
-    // then moves its cells along the list with one cell aside per cycle. Walking a list
-    // instead of perm lets the walk fetch the cells it will need a few steps ahead, which
-    // are scattered over the whole column.
+    // Only the entries move; each column's cells stay where they are in its chunks. The
+    // columns are shared out over threads; the result does not depend on how. The host
+    // gets no turn meanwhile: the windows may read cells when they get one.
     const size_t n = perm.size();
-    std::vector<uint32_t> order;   // the cycles' positions, cycle after cycle
-    std::vector<uint32_t> cycleEnd; // where each cycle's positions end in order
-    {
-        std::vector<bool> seen(n, false);
-        for (size_t s = 0; s < n; ++s) {
-            if (seen[s] || perm[s] == s) continue;
-            for (size_t j = s; !seen[j]; j = perm[j]) {
-                seen[j] = true;
-                order.push_back(static_cast<uint32_t>(j));
-            }
-            cycleEnd.push_back(static_cast<uint32_t>(order.size()));
-        }
-    }
-    // Each field is permuted on its own, so the fields are shared out over threads; the
-    // result does not depend on how. The host gets no turn meanwhile: the windows may
-    // read cells when they get one.
-    std::vector<std::vector<std::string> *> work;
+    std::vector<CellColumn *> work;
     for (auto &column : columns_)
-        if (column.size() == n) work.push_back(&column);
-    constexpr size_t kAhead = 16;
+        if (column.Rows() == n) work.push_back(&column);
     std::atomic<size_t> next{0};
-    auto permute = [&] {
-        for (size_t c = next++; c < work.size(); c = next++) {
-            std::string *cells = work[c]->data();
-            size_t begin = 0;
-            for (const uint32_t end : cycleEnd) {
-                std::string aside = std::move(cells[order[begin]]);
-                for (size_t k = begin; k + 1 < end; ++k) {
-                    if (k + kAhead < end) __builtin_prefetch(&cells[order[k + kAhead]], 1);
-                    cells[order[k]] = std::move(cells[order[k + 1]]);
-                }
-                cells[order[end - 1]] = std::move(aside);
-                begin = end;
-            }
-        }
+    auto permute = [&](size_t) {
+        for (size_t c = next++; c < work.size(); c = next++) work[c]->Permute(perm);
     };
-    const size_t threads = n < 100000 ? 1 : std::min<size_t>(work.size(), WorkerCount());
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(permute);
-    permute();
-    for (auto &t : pool) t.join();
+    ParallelFor(n < 100000 ? 1 : std::min<size_t>(work.size(), WorkerCount()), permute);
 }
 
 void DocumentSet::SortByInt(uint8_t sortKey, bool descending) {
     if (sortKey >= fieldNames_.size() || sortKey >= columns_.size() || documentCount_ <= 0) return;
     const size_t n = static_cast<size_t>(documentCount_);
-    const std::vector<std::string> &keyColumn = columns_[sortKey];
-    if (keyColumn.size() < n) return;
+    const CellColumn &keyColumn = columns_[sortKey];
+    if (keyColumn.Rows() < n) return;
     // 64-bit keys, so elapsed seconds over any span of dates keep their order; keys beyond
     // that range (not elapsed times) are held at its ends.
     std::vector<int64_t> key(n);
-    forEachRowBlock(n, [&](size_t, size_t first, size_t end) {
-        for (size_t r = first; r < end; ++r) key[r] = sortKeyOf(keyColumn[r]);
+    forEachRowBlock(n, [&](size_t, size_t first, size_t end, size_t) {
+        for (size_t r = first; r < end; ++r) key[r] = sortKeyOf(keyColumn.Get(r));
     });
     bool rise = false, fall = false;
     for (size_t r = 1; r < n; ++r) {
@@ -583,7 +582,7 @@ void DocumentSet::SortByInt(uint8_t sortKey, bool descending) {
     }
     if (descending ? (rise && !fall) : (fall && !rise)) {
         for (auto &column : columns_)
-            if (column.size() >= n) std::reverse(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(n));
+            if (column.Rows() >= n) column.Reverse(n);
         return;
     }
     host_->Notify("Documents need to be sorted. This might take a moment...",

@@ -11,7 +11,7 @@ namespace {
 
 // Appends a cell; a tab, CR or LF in it becomes a blank so that it cannot shift or
 // split the line it is written on.
-void appendCell(std::string &out, const std::string &cell) {
+void appendCell(std::string &out, std::string_view cell) {
     const size_t start = out.size();
     out += cell;
     for (size_t k = start; k < out.size(); ++k) {
@@ -31,7 +31,7 @@ bool DocumentSet::ExportTSV(const std::string &filePath, bool colHeaders) const 
         total += 2;
     }
     for (size_t f = 0; f < fields; ++f)
-        for (size_t r = 0; r < rows && r < columns_[f].size(); ++r) total += columns_[f][r].size();
+        for (size_t r = 0; r < rows && r < columns_[f].Rows(); ++r) total += columns_[f].Get(r).size();
     total += rows * (fields + 1 + 1);
     std::string out;
     out.reserve(total);
@@ -42,11 +42,10 @@ bool DocumentSet::ExportTSV(const std::string &filePath, bool colHeaders) const 
         }
         out += "\r\n";
     }
-    static const std::string empty;
     for (size_t r = 0; r < rows; ++r) {
         for (size_t f = 0; f < fields; ++f) {
             if (f) out += '\t';
-            appendCell(out, r < columns_[f].size() ? columns_[f][r] : empty);
+            appendCell(out, r < columns_[f].Rows() ? columns_[f].Get(r) : std::string_view());
         }
         out += "\r\n";
     }
@@ -55,11 +54,10 @@ bool DocumentSet::ExportTSV(const std::string &filePath, bool colHeaders) const 
 
 bool DocumentSet::ExportRIS(const std::string &fileName) const {
     const size_t rows = static_cast<size_t>(std::max<int32_t>(documentCount_, 0));
-    static const std::string empty;
     // A role number that names no field gives an empty value.
-    auto role = [&](uint8_t field, size_t r) -> const std::string & {
-        if (field >= fieldNames_.size() || field >= columns_.size() || r >= columns_[field].size()) return empty;
-        return columns_[field][r];
+    auto role = [&](uint8_t field, size_t r) -> std::string_view {
+        if (field >= fieldNames_.size() || field >= columns_.size() || r >= columns_[field].Rows()) return {};
+        return columns_[field].Get(r);
     };
     std::string out;
     for (size_t r = 0; r < rows; ++r) {

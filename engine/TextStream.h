@@ -68,8 +68,12 @@ public:
     // Bounds of any interval number, clamped to the 32-bit range.
     int32_t IntervalLBound(int32_t index) const;
     int32_t IntervalUBound(int32_t index) const;
-    // Start of the interval and start of the next one, in the general date form. Empty when
-    // row 0's date cannot be read, the unit is unknown or no model is built.
+    // Start of the interval and start of the next one, in the general date form: the start of
+    // the unit that holds row 0's date (its second, minute, clock hour, midnight, or the
+    // Sunday midnight before it for weeks) plus (interval - 1) x length units, and plus
+    // interval x length units. These bounds hold every row of the interval and every date
+    // IntervalFromDateTime puts into it. Empty when row 0's date cannot be read, the unit is
+    // unknown or no model is built.
     std::optional<std::array<std::string, 2>> IntervalDateTimeBounds(int32_t interval,
                                                                      std::string_view intervalUnit) const;
 
@@ -112,12 +116,13 @@ public:
     // The shortest interval length that keeps the span within MaxIntervalCount intervals.
     static long long ShortestIntervalLength(long long firstTime, long long lastTime);
 
-    // Builds the intervals and TIFM from the integer time field. False, with the reason
-    // sent to the corpus's host, when there is no corpus or index, the length is below 1,
-    // the corpus is empty, the field does not exist, the index covers a different number of
-    // documents, a time value is out of range, the rows are not in time order, the span
-    // holds fewer than two intervals or more than MaxIntervalCount (refused before any
-    // interval table is sized).
+    // Builds the intervals and TIFM from the integer time field. An index that covers the
+    // first rows only (fewer documents than the corpus has rows) counts the other rows as rows
+    // without terms. False, with the reason sent to the corpus's host, when there is no corpus
+    // or index, the length is below 1, the corpus is empty, the field does not exist, the
+    // index covers no document or more documents than the corpus has rows, a time value is out
+    // of range, the rows are not in time order, the span holds fewer than two intervals or more
+    // than MaxIntervalCount (refused before any interval table is sized).
     bool BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int32_t intervalLength);
     // Share of the interval's rows whose link field is not empty.
     float URLRatio(int32_t interval) const;

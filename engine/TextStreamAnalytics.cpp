@@ -21,7 +21,7 @@ float burst(double factor, float share) {
 
 // A sentiment cell read as a whole number: its leading number, nearest, halves to even.
 // Empty when it has no finite whole value.
-std::optional<int32_t> sentimentLevel(const std::string &cell) { return ToInt32(Val(cell)); }
+std::optional<int32_t> sentimentLevel(std::string_view cell) { return ToInt32(Val(cell)); }
 
 } // namespace
 
@@ -69,13 +69,15 @@ float TextStream::IntervalHomogScore(int32_t intervalIndex, int16_t sampleStep) 
 // pairs in TextStreamTest (HomogeneityMatchesPairLoop).
 float TextStream::homogeneity(int32_t first, int32_t last, int32_t step) const {
     const SparseMatrixSingle &index = indexMatrix(*TDM);
-    if (first < 0 || last + 1 > index.ColCount() || last <= first) return 0;
+    if (first < 0 || last <= first) return 0;
     const int32_t n = last - first + 1;
     std::vector<const SparseVectorSingle *> docs(static_cast<size_t>(n));
     std::vector<float> magnitude(static_cast<size_t>(n));
     bool negative = false;
+    static const SparseVectorSingle noWords; // a row past the index's last document
     for (int32_t k = 0; k < n; ++k) {
         const SparseVectorSingle *doc = index.Vector(first + k + 1);
+        if (!doc) doc = &noWords;
         docs[static_cast<size_t>(k)] = doc;
         magnitude[static_cast<size_t>(k)] = doc->Magnitude();
         for (int32_t p = 1; p <= doc->NZElementCount() && !negative; ++p) negative = doc->ValueByListIndex(p) < 0;
@@ -262,10 +264,12 @@ int32_t TextStream::IntervalSentimentMedian(int32_t intervalIndex, int16_t valen
     return 0;
 }
 
-// g = DocFreq / DocCount of the model's index; 0 when either is 0.
+// g = DocFreq / DocCount of the model's index; 0 when either is 0. An index over the first
+// rows only counts the corpus's other rows as documents without terms.
 double TextStream::corpusShare(int32_t termIndex) const {
     if (!TDM || TDM->DocCount() <= 0) return 0;
-    return static_cast<double>(TDM->DocFreq(termIndex)) / static_cast<double>(TDM->DocCount());
+    const int32_t documents = std::max(TDM->DocCount(), Corpus ? Corpus->DocumentCount() : 0);
+    return static_cast<double>(TDM->DocFreq(termIndex)) / static_cast<double>(documents);
 }
 
 float TextStream::RatioBurstScore(int32_t termIndex, int32_t intervalIndex) const {

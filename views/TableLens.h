@@ -138,7 +138,8 @@ private:
     int32_t rowCount() const;
     int32_t colCount() const;
     // The data cell under (x, y): false for a point in a header, past the last display row
-    // or column, past the table's last column, or on a display row that shows no data row.
+    // or column, or past the table's last column. A display row that shows no data row gives
+    // data row 0.
     bool cellAt(float x, float y, int32_t &dataRow, int32_t &dataColumn) const;
 
     // Handlers of the controls.

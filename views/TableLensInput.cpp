@@ -74,8 +74,9 @@ bool TableLens::cellAt(float x, float y, int32_t &dataRow, int32_t &dataColumn) 
     if (cx > mVisibleColumns || ry > mVisibleRows) return false;
     const long long column = static_cast<long long>(mFirstColumn) + static_cast<long long>(cx) - 1;
     if (column > colCount()) return false;
+    // A display row that shows no data row (past the last marked row, or past the last data
+    // row of a window taller than the table) stands for data row 0.
     const int32_t row = RowMap(static_cast<int32_t>(ry));
-    if (row == 0) return false;
     dataRow = row;
     dataColumn = static_cast<int32_t>(column);
     return true;
@@ -89,8 +90,7 @@ void TableLens::TL_MouseDown(int button, float x, float y) {
         const double ry = std::floor(static_cast<double>(y));
         if (ry > mVisibleRows) return;
         const int32_t m = RowMap(static_cast<int32_t>(ry));
-        if (m == 0) return;
-        SetRowMarked(m, !RowMarked(m));
+        if (m != 0) SetRowMarked(m, !RowMarked(m)); // the header of a row without data only redraws
         RenderView();
         return;
     }

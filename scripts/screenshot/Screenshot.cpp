@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
         const QStringList size = QString::fromLocal8Bit(argv[5]).split(QLatin1Char('x'));
         if (size.size() == 2) window.resize(size[0].toInt(), size[1].toInt());
     }
-    if (window.Corpus.DocumentCount() == 0) return 1;
+    if (window.Session().Corpus->DocumentCount() == 0) return 1;
     settle();
 
     QTest::mouseClick(find<QPushButton>(window, "DoIndex"), Qt::LeftButton);
@@ -96,13 +96,13 @@ int main(int argc, char **argv) {
     settle();
     find<QLineEdit>(window, "IntervalLen")->setText(length);
     QTest::mouseClick(find<QPushButton>(window, "BuildModels"), Qt::LeftButton);
-    if (!window.TS || window.TS->IntervalCount() < 1) return 1;
+    if (!window.Session().TS || window.Session().TS->IntervalCount() < 1) return 1;
     settle();
 
     // The busiest interval selected: its tweets, its term lists, its column in the lens.
     int32_t busiest = 1;
-    for (int32_t i = 1; i <= window.TS->IntervalCount(); ++i)
-        if (window.TS->IntervalDocCount(i) > window.TS->IntervalDocCount(busiest)) busiest = i;
+    for (int32_t i = 1; i <= window.Session().TS->IntervalCount(); ++i)
+        if (window.Session().TS->IntervalDocCount(i) > window.Session().TS->IntervalDocCount(busiest)) busiest = i;
     auto *chart = find<PictureBox>(window, "Chart");
     emit chart->MouseMove(0, 0, static_cast<float>(busiest + 0.5), 0.5f); // the pointer over it, then a click
     emit chart->Click();

@@ -50,7 +50,7 @@ protected:
         Find<QCheckBox>("Radian")->setChecked(false);
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton); // newest first: reversed, no note
         prompter_.ExpectAllShown();
-        const DocumentSet &c = w.Corpus;
+        const DocumentSet &c = *w.Session().Corpus;
         EXPECT_EQ(c.ElapsedTimeField(), 16);
         EXPECT_EQ(c.FieldName(16), "Elapsed_Hours");
         for (int32_t d = 0; d < c.DocumentCount(); ++d) {
@@ -62,8 +62,8 @@ protected:
         Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
         prompter_.ExpectAllShown();
-        EXPECT_TRUE(w.TS && w.TAGTS && w.LINKTS && w.MENTS && w.USETS);
-        if (w.TS) road.intervals = w.TS->IntervalCount();
+        EXPECT_TRUE(w.Session().TS && w.Session().TAGTS && w.Session().LINKTS && w.Session().MENTS && w.Session().USETS);
+        if (w.Session().TS) road.intervals = w.Session().TS->IntervalCount();
         road.chart = Find<PictureBox>("Chart")->Image();
         return road;
     }

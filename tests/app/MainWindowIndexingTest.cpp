@@ -109,26 +109,26 @@ protected:
 //   cat (1); users ann (2), bob (2), cat (1), dan (1).
 TEST_F(IndexingTest, BuildsTheFiveIndexesWithTheBoxOptionsAndShowsTheWordIndex) {
     MainWindow &w = LoadFixture("index7.txt");
-    ASSERT_EQ(w.Corpus.DocumentCount(), 6);
+    ASSERT_EQ(w.Session().Corpus->DocumentCount(), 6);
     Index();
     prompter_.ExpectAllShown();
 
-    EXPECT_EQ(termsOf(*w.TDM), (Terms{"apple", "cherry", "grape"}));
-    EXPECT_EQ(termsOf(*w.Tags), (Terms{"fruit", "snack"}));
-    EXPECT_EQ(termsOf(*w.Links), (Terms{"http://ex.com/a"}));
-    EXPECT_EQ(termsOf(*w.Mentions), (Terms{"bob"}));
-    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob"}));
-    for (const auto *index : {w.TDM.get(), w.Tags.get(), w.Links.get(), w.Mentions.get(), w.Users.get()})
+    EXPECT_EQ(termsOf(*w.Session().TDM), (Terms{"apple", "cherry", "grape"}));
+    EXPECT_EQ(termsOf(*w.Session().Tags), (Terms{"fruit", "snack"}));
+    EXPECT_EQ(termsOf(*w.Session().Links), (Terms{"http://ex.com/a"}));
+    EXPECT_EQ(termsOf(*w.Session().Mentions), (Terms{"bob"}));
+    EXPECT_EQ(termsOf(*w.Session().Users), (Terms{"ann", "bob"}));
+    for (const auto *index : {w.Session().TDM.get(), w.Session().Tags.get(), w.Session().Links.get(), w.Session().Mentions.get(), w.Session().Users.get()})
         EXPECT_EQ(index->DocCount(), 6);
 
     // Only the word index is weighted: count x ln(N / df). "apple" twice in tweet 1 and in
     // 3 of 6 tweets: 2 ln 2; "grape" three times in tweet 5 and in 2 of 6: 3 ln 3.
-    EXPECT_TRUE(w.TDM->IsWeighted);
-    EXPECT_FLOAT_EQ(w.TDM->TDM.Value(1, 1), static_cast<float>(2 * std::log(2.0)));
-    EXPECT_FLOAT_EQ(w.TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
-    EXPECT_EQ(w.TDM->TDM.Value(1, 3), 0.0f);
-    EXPECT_FALSE(w.Tags->IsWeighted);
-    EXPECT_EQ(w.Tags->TDM.Value(1, 4), 1.0f);
+    EXPECT_TRUE(w.Session().TDM->IsWeighted);
+    EXPECT_FLOAT_EQ(w.Session().TDM->TDM.Value(1, 1), static_cast<float>(2 * std::log(2.0)));
+    EXPECT_FLOAT_EQ(w.Session().TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
+    EXPECT_EQ(w.Session().TDM->TDM.Value(1, 3), 0.0f);
+    EXPECT_FALSE(w.Session().Tags->IsWeighted);
+    EXPECT_EQ(w.Session().Tags->TDM.Value(1, 4), 1.0f);
 
     EXPECT_EQ(shapeOf(Log()), QStringLiteral("Assigning text for processing...[Completed in T s]\n"
                                              "Pre-processing input text... [Completed in T s]\n"
@@ -141,7 +141,7 @@ TEST_F(IndexingTest, BuildsTheFiveIndexesWithTheBoxOptionsAndShowsTheWordIndex) 
     EXPECT_TRUE(w.wordMapPending());
 
     // No field stays expressed; the ticks stay, and the viewer shows nothing until a tick changes.
-    for (int f = 0; f < w.Corpus.FieldCount(); ++f) EXPECT_FALSE(w.Corpus.FieldExpressed(static_cast<uint8_t>(f))) << f;
+    for (int f = 0; f < w.Session().Corpus->FieldCount(); ++f) EXPECT_FALSE(w.Session().Corpus->FieldExpressed(static_cast<uint8_t>(f))) << f;
     EXPECT_EQ(Find<QListWidget>("FieldList")->item(2)->checkState(), Qt::Checked);
     Find<QLineEdit>("DocViewIndex")->setText(QStringLiteral("2"));
     EXPECT_EQ(Find<QPlainTextEdit>("DocView")->toPlainText(), QString());
@@ -164,17 +164,17 @@ TEST_F(IndexingTest, IndexingTwiceGivesTheSameIndexesAndALogOfTheSecondRunOnly) 
     Index();
     const QString firstLog = Log();
     const QStringList captions = TabCaptions();
-    const auto firstWords = w.TDM;
+    const auto firstWords = w.Session().TDM;
     const TableLens *firstLens = w.wordIndexView();
     ASSERT_NE(firstLens, nullptr);
 
     // The second run starts from the ticks, as the first did.
     Index();
     prompter_.ExpectAllShown();
-    EXPECT_NE(w.TDM, firstWords);
-    EXPECT_EQ(termsOf(*w.TDM), termsOf(*firstWords));
-    EXPECT_EQ(w.TDM->TDM.Value(1, 1), firstWords->TDM.Value(1, 1));
-    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob"}));
+    EXPECT_NE(w.Session().TDM, firstWords);
+    EXPECT_EQ(termsOf(*w.Session().TDM), termsOf(*firstWords));
+    EXPECT_EQ(w.Session().TDM->TDM.Value(1, 1), firstWords->TDM.Value(1, 1));
+    EXPECT_EQ(termsOf(*w.Session().Users), (Terms{"ann", "bob"}));
     EXPECT_EQ(TabCaptions(), captions);
     EXPECT_EQ(Log().count(QStringLiteral("Assigning text")), 1);
     EXPECT_EQ(Log().count(QStringLiteral("All done!")), 1);
@@ -189,22 +189,22 @@ TEST_F(IndexingTest, IndexingTwiceGivesTheSameIndexesAndALogOfTheSecondRunOnly) 
 TEST_F(IndexingTest, NewIndexesLeaveTheModelsWithTheirOwn) {
     MainWindow &w = LoadFixture("index7.txt");
     Index();
-    w.TS = std::make_shared<TextStream>();
-    w.TS->SetTermDocumentMatrix(w.TDM);
-    w.USETS = std::make_shared<TextStream>();
-    w.USETS->SetTermDocumentMatrix(w.Users);
-    const TermDocumentMatrix *words = w.TDM.get();
+    w.Session().TS = std::make_shared<TextStream>();
+    w.Session().TS->SetTermDocumentMatrix(w.Session().TDM);
+    w.Session().USETS = std::make_shared<TextStream>();
+    w.Session().USETS->SetTermDocumentMatrix(w.Session().Users);
+    const TermDocumentMatrix *words = w.Session().TDM.get();
 
     Find<QLineEdit>("DF(1)")->setText(QStringLiteral("4"));
     Find<QLineEdit>("SecDF")->setText(QStringLiteral("1"));
     Index();
     prompter_.ExpectAllShown();
-    EXPECT_EQ(w.TS->TDM.get(), words);
-    EXPECT_EQ(termsOf(*w.TS->TDM), (Terms{"apple", "cherry", "grape"}));
-    EXPECT_FLOAT_EQ(w.TS->TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
-    EXPECT_EQ(termsOf(*w.USETS->TDM), (Terms{"ann", "bob"}));
-    EXPECT_EQ(termsOf(*w.TDM), (Terms{"apple", "banana", "cherry", "grape"}));
-    EXPECT_EQ(termsOf(*w.Users), (Terms{"ann", "bob", "cat", "dan"}));
+    EXPECT_EQ(w.Session().TS->TDM.get(), words);
+    EXPECT_EQ(termsOf(*w.Session().TS->TDM), (Terms{"apple", "cherry", "grape"}));
+    EXPECT_FLOAT_EQ(w.Session().TS->TDM->TDM.Value(3, 5), static_cast<float>(3 * std::log(3.0)));
+    EXPECT_EQ(termsOf(*w.Session().USETS->TDM), (Terms{"ann", "bob"}));
+    EXPECT_EQ(termsOf(*w.Session().TDM), (Terms{"apple", "banana", "cherry", "grape"}));
+    EXPECT_EQ(termsOf(*w.Session().Users), (Terms{"ann", "bob", "cat", "dan"}));
     EXPECT_EQ(w.wordIndexView()->RowName(2), "banana");
     ExpectNothingLeftRunning(w);
 }
@@ -225,6 +225,8 @@ TEST_F(IndexingTest, WordIndexOptionsComeFromTheBoxes) {
          {"apple", "banana", "cherry", "grape"}, 6, {"fruit", "snack"}},
         {"Max # Docs indexes the first tweets only; the other indexes take all", "4", "3", "2", "3", "2", false,
          false, {"apple", "cherry"}, 4, {"fruit", "snack"}},
+        {"Max # Docs above the tweet count indexes every tweet", "7", "3", "2", "4", "2", false, false,
+         {"apple", "banana", "cherry", "grape"}, 6, {"fruit", "snack"}},
         {"Min Chars 6: only banana, cherry, anyone, durian are long enough", "6", "6", "1", "3", "2", false, false,
          {"anyone", "cherry", "durian"}, 6, {"fruit", "snack"}},
         {"the second Min DF prunes the other four indexes only", "6", "3", "2", "3", "3", false, false,
@@ -245,10 +247,10 @@ TEST_F(IndexingTest, WordIndexOptionsComeFromTheBoxes) {
         Find<QCheckBox>("Port")->setChecked(c.porter);
         Index();
         prompter_.ExpectAllShown();
-        EXPECT_EQ(termsOf(*w.TDM), c.words);
-        EXPECT_EQ(w.TDM->DocCount(), c.wordDocs);
-        EXPECT_EQ(termsOf(*w.Tags), c.tags);
-        EXPECT_EQ(w.Users->DocCount(), 6);
+        EXPECT_EQ(termsOf(*w.Session().TDM), c.words);
+        EXPECT_EQ(w.Session().TDM->DocCount(), c.wordDocs);
+        EXPECT_EQ(termsOf(*w.Session().Tags), c.tags);
+        EXPECT_EQ(w.Session().Users->DocCount(), 6);
     }
 }
 
@@ -283,6 +285,7 @@ TEST_F(IndexingTest, EveryIndexKeepsEveryTermWhateverItsInitial) {
     }
     const QString path = Dir("lists") + QStringLiteral("/many.txt");
     WriteFile(path, bytes);
+    ExpectNoDateNote();
     MainWindow &w = Load(path);
     Find<QLineEdit>("DF(0)")->setText(QStringLiteral("0"));
     Find<QLineEdit>("SecDF")->setText(QStringLiteral("1"));
@@ -290,28 +293,28 @@ TEST_F(IndexingTest, EveryIndexKeepsEveryTermWhateverItsInitial) {
     prompter_.ExpectAllShown();
 
     ASSERT_EQ(links.size(), 1350u);
-    EXPECT_EQ(termsOf(*w.Links), links);
-    EXPECT_EQ(termsOf(*w.Users), users);
+    EXPECT_EQ(termsOf(*w.Session().Links), links);
+    EXPECT_EQ(termsOf(*w.Session().Users), users);
     // "tail", in every tweet, lies above the word index's "Max DF (%)" bound.
-    const Terms words = termsOf(*w.TDM);
+    const Terms words = termsOf(*w.Session().TDM);
     ASSERT_EQ(words.size(), 1003u);
     EXPECT_EQ(words.front(), "waaa");
     EXPECT_EQ(words.back(), "wbmo");
-    for (const TermDocumentMatrix *index : {w.TDM.get(), w.Links.get(), w.Users.get()})
+    for (const TermDocumentMatrix *index : {w.Session().TDM.get(), w.Session().Links.get(), w.Session().Users.get()})
         EXPECT_EQ(index->DroppedTermCount(), 0);
 
     // The same links and users under the limit of 1,000 terms per initial: the first 1,000
     // of the bucket are the window's first 1,000.
-    for (const auto &[field, url, kept] : {std::tuple{w.Corpus.URLField(), true, termsOf(*w.Links)},
-                                           std::tuple{w.Corpus.AuthorField(), false, termsOf(*w.Users)}}) {
+    for (const auto &[field, url, kept] : {std::tuple{w.Session().Corpus->URLField(), true, termsOf(*w.Session().Links)},
+                                           std::tuple{w.Session().Corpus->AuthorField(), false, termsOf(*w.Session().Users)}}) {
         SCOPED_TRACE(url ? "links" : "users");
         TermDocumentMatrix limited;
-        w.Corpus.FieldExpressed(field, true);
-        limited.AssignText(w.Corpus, w.Corpus.DocumentCount(), url);
-        w.Corpus.FieldExpressed(field, false);
+        w.Session().Corpus->FieldExpressed(field, true);
+        limited.AssignText(*w.Session().Corpus, w.Session().Corpus->DocumentCount(), url);
+        w.Session().Corpus->FieldExpressed(field, false);
         limited.Preprocess(true, false, 3, "", false);
         limited.BuildVocab(0, 999);
-        limited.BuildTDM(1, w.Corpus.DocumentCount());
+        limited.BuildTDM(1, w.Session().Corpus->DocumentCount());
         ASSERT_EQ(limited.TermCount(), 1000);
         EXPECT_GT(limited.DroppedTermCount(), 0);
         EXPECT_EQ(termsOf(limited), Terms(kept.begin(), kept.begin() + 1000));
@@ -332,7 +335,7 @@ TEST_F(IndexingTest, EveryIndexKeepsEveryTermWhateverItsInitial) {
         auto *rows = Find<QScrollBar>("TDMViewVScroller");
         rows->setValue(5 * run);
         EXPECT_EQ(lens->FirstRow(), 5 * run + 1);
-        EXPECT_EQ(lens->RowName(lens->FirstRow()), w.TDM->Term(5 * run + 1));
+        EXPECT_EQ(lens->RowName(lens->FirstRow()), w.Session().TDM->Term(5 * run + 1));
         rows->setValue(0);
     }
 }
@@ -345,16 +348,17 @@ TEST_F(IndexingTest, CorpusWithoutHashtagsLinksOrMentionsIsIndexed) {
         bytes += line;
     const QString path = Dir("lists") + QStringLiteral("/plain.txt");
     WriteFile(path, bytes);
+    ExpectNoDateNote();
     MainWindow &w = Load(path);
     Index();
     prompter_.ExpectAllShown();
-    EXPECT_EQ(termsOf(*w.TDM), (Terms{"about", "words"})); // "plain" is in more than Max DF 1.5 = 2 tweets
+    EXPECT_EQ(termsOf(*w.Session().TDM), (Terms{"about", "words"})); // "plain" is in more than Max DF 1.5 = 2 tweets
     // An index without terms holds the placeholder term alone.
-    for (const auto *index : {w.Tags.get(), w.Links.get(), w.Mentions.get()}) {
+    for (const auto *index : {w.Session().Tags.get(), w.Session().Links.get(), w.Session().Mentions.get()}) {
         EXPECT_EQ(termsOf(*index), Terms{"foo"});
         EXPECT_EQ(index->DocFreq(1), 0);
     }
-    EXPECT_EQ(termsOf(*w.Users), Terms{"ann"});
+    EXPECT_EQ(termsOf(*w.Session().Users), Terms{"ann"});
     EXPECT_EQ(TabCaptions(), (QStringList{"Words (2)", "Tags (1)", "Links (1)", "Mentions (1)", "Users (1)"}));
     EXPECT_EQ(Status(), QStringLiteral("All done :-)"));
     EXPECT_EQ(TweetViewHeaders().size(), 9);
@@ -422,9 +426,9 @@ TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
     };
     const Case cases[] = {
         {"Max # Docs 0", "MaxDocCount", "0",
-         "The \"Max # Docs\" (Load Options) box must hold a whole number from 1 to the tweet count, 6" + fix},
-        {"Max # Docs above the tweet count", "MaxDocCount", "7",
-         "The \"Max # Docs\" (Load Options) box must hold a whole number from 1 to the tweet count, 6" + fix},
+         "The \"Max # Docs\" (Load Options) box must hold a whole number of tweets, 1 or more" + fix},
+        {"Max # Docs not a number", "MaxDocCount", "all",
+         "The \"Max # Docs\" (Load Options) box must hold a whole number of tweets, 1 or more" + fix},
         {"Min Chars empty", "MinChars", "",
          "The \"Min Chars\" (Word Index Options) box must hold a whole number from 1 to 255" + fix},
         {"Min Chars 256 (no wrap to its low byte)", "MinChars", "256",
@@ -446,7 +450,7 @@ TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
         Renew();
         MainWindow &w = LoadFixture("index7.txt");
         Index();
-        const auto words = w.TDM, users = w.Users;
+        const auto words = w.Session().TDM, users = w.Session().Users;
         const TableLens *lens = w.wordIndexView();
         const QString log = Log();
         const QStringList captions = TabCaptions();
@@ -457,8 +461,8 @@ TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
         ExpectRefusal(c.message);
         Index();
         prompter_.ExpectAllShown();
-        EXPECT_EQ(w.TDM, words);
-        EXPECT_EQ(w.Users, users);
+        EXPECT_EQ(w.Session().TDM, words);
+        EXPECT_EQ(w.Session().Users, users);
         EXPECT_EQ(w.wordIndexView(), lens);
         EXPECT_EQ(Log(), log);
         EXPECT_EQ(TabCaptions(), captions);
@@ -471,7 +475,7 @@ TEST_F(IndexingTest, UnusableBoxesAndNoTickedFieldAreRefused) {
 // disabled and ignored, the busy pointer shows, and a close waits for the run to end.
 TEST_F(IndexingTest, WhileIndexingCommandsAreIgnoredAndClosingWaits) {
     MainWindow &w = LoadFixture("index7.txt");
-    const int32_t fields = w.Corpus.FieldCount();
+    const int32_t fields = w.Session().Corpus->FieldCount();
     int checks = 0;
     QTimer::singleShot(0, &w, [&] {
         ++checks;
@@ -492,7 +496,7 @@ TEST_F(IndexingTest, WhileIndexingCommandsAreIgnoredAndClosingWaits) {
     Index();
     prompter_.ExpectAllShown();
     EXPECT_EQ(checks, 1);
-    EXPECT_EQ(w.Corpus.FieldCount(), fields);
+    EXPECT_EQ(w.Session().Corpus->FieldCount(), fields);
     EXPECT_EQ(Log().count(QStringLiteral("Assigning text")), 1);
     EXPECT_EQ(Status(), QStringLiteral("All done :-)"));
     EXPECT_EQ(BusyPointer::Depth(), 0);

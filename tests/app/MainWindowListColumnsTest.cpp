@@ -68,15 +68,15 @@ protected:
         WriteFile(path, ReadFile(fixture("readable8.txt")));
         Find<QLineEdit>("CorpusFilePath")->setText(path);
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        ASSERT_EQ(W().Corpus.DocumentCount(), 16);
+        ASSERT_EQ(W().Session().Corpus->DocumentCount(), 16);
         QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
         Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("4")); // twelve 4-hour intervals
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
-        ASSERT_TRUE(W().TS);
+        ASSERT_TRUE(W().Session().TS);
         // The busiest interval selected on the time line: its tweets and its term lists.
         int32_t busiest = 1;
-        for (int32_t i = 1; i <= W().TS->IntervalCount(); ++i)
-            if (W().TS->IntervalDocCount(i) > W().TS->IntervalDocCount(busiest)) busiest = i;
+        for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
+            if (W().Session().TS->IntervalDocCount(i) > W().Session().TS->IntervalDocCount(busiest)) busiest = i;
         auto *chart = Find<PictureBox>("Chart");
         emit chart->MouseMove(0, 0, static_cast<float>(busiest) + 0.5f, 0.5f);
         emit chart->Click();

@@ -75,12 +75,12 @@ protected:
 
     std::vector<std::string> FieldNames() {
         std::vector<std::string> names;
-        for (int f = 0; f < Window().Corpus.FieldCount(); ++f) names.push_back(Window().Corpus.FieldName(f));
+        for (int f = 0; f < Window().Session().Corpus->FieldCount(); ++f) names.push_back(Window().Session().Corpus->FieldName(f));
         return names;
     }
     Column Cells(uint8_t field) {
         Column cells;
-        for (int32_t d = 0; d < Window().Corpus.DocumentCount(); ++d) cells.push_back(Window().Corpus.Text(d, field));
+        for (int32_t d = 0; d < Window().Session().Corpus->DocumentCount(); ++d) cells.push_back(Window().Session().Corpus->Text(d, field));
         return cells;
     }
     // Each entry's text, with "+" in front when it is ticked.
@@ -118,7 +118,7 @@ struct Roles {
 };
 
 Roles rolesOf(const MainWindow &w) {
-    const DocumentSet &c = w.Corpus;
+    const DocumentSet &c = *w.Session().Corpus;
     return {c.ContentField(), c.AuthorField(),  c.DateTimeField(), c.ElapsedTimeField(), c.URLField(),
             c.KeyWordField(), c.RefListField(), c.CitedField(),    w.posSentField(),     w.negSentField()};
 }
@@ -214,7 +214,7 @@ TEST_F(LoadingTest, LoadsEachTweetLayoutWithItsRolesDerivedFieldsAndTimeOrder) {
         Load(path, c.radian);
         prompter_.ExpectAllShown();
 
-        const int32_t n = w.Corpus.DocumentCount();
+        const int32_t n = w.Session().Corpus->DocumentCount();
         ASSERT_EQ(n, static_cast<int32_t>(c.cells.begin()->second.size()));
         EXPECT_EQ(w.corpusFormat(), c.layout);
         EXPECT_EQ(FieldNames(), c.fieldNames);
@@ -237,8 +237,8 @@ TEST_F(LoadingTest, LoadsEachTweetLayoutWithItsRolesDerivedFieldsAndTimeOrder) {
         std::vector<std::string> entries = c.fieldNames;
         entries[static_cast<size_t>(c.roles.content)].insert(0, "+");
         EXPECT_EQ(ListEntries(), entries);
-        for (int f = 0; f < w.Corpus.FieldCount(); ++f)
-            EXPECT_EQ(w.Corpus.FieldExpressed(static_cast<uint8_t>(f)), f == c.roles.content) << f;
+        for (int f = 0; f < w.Session().Corpus->FieldCount(); ++f)
+            EXPECT_EQ(w.Session().Corpus->FieldExpressed(static_cast<uint8_t>(f)), f == c.roles.content) << f;
 
         // Viewer on document 1.
         EXPECT_EQ(Text("DocViewIndex"), QStringLiteral("1"));
@@ -271,7 +271,7 @@ TEST_F(LoadingTest, IntervalUnitChosenBeforeTheLoadNamesAndCountsTheElapsedTimeF
     ExpectShortLinkQuestion(path);
     ExpectSortNote();
     Load(path);
-    EXPECT_EQ(w.Corpus.FieldName(16), "Elapsed_Days");
+    EXPECT_EQ(w.Session().Corpus->FieldName(16), "Elapsed_Days");
     // One midnight: only the 2 May tweet is on day 1. Equal keys keep the file's order.
     EXPECT_EQ(Cells(16), (Column{"0", "0", "0", "1"}));
     EXPECT_EQ(Cells(1), (Column{"ann", "bob", "dan", "cat"}));
@@ -307,11 +307,12 @@ TEST_F(LoadingTest, ColumnsOfTheFirstLineChooseTheLayout) {
         MainWindow &w = StartWindow();
         const QString path = Put(QStringLiteral("tweets.txt"), c.bytes);
         if (c.layout == 8) ExpectShortLinkQuestion(path);
+        ExpectNoDateNote();
         Load(path);
         prompter_.ExpectAllShown();
         EXPECT_EQ(w.corpusFormat(), c.layout);
-        EXPECT_EQ(w.Corpus.FieldName(1), c.layout == 7 ? "User" : "UserName");
-        EXPECT_EQ(w.Corpus.DocumentCount(), 2);
+        EXPECT_EQ(w.Session().Corpus->FieldName(1), c.layout == 7 ? "User" : "UserName");
+        EXPECT_EQ(w.Session().Corpus->DocumentCount(), 2);
     }
 }
 
@@ -321,7 +322,7 @@ TEST_F(LoadingTest, FileEndingInUnderscoreIsLoadedWithoutTheShortLinkQuestion) {
     ExpectSortNote(); // and no question
     Load(path);
     EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [tweets.txt_, 4 tweets loaded]")));
-    EXPECT_EQ(w.Corpus.FieldCount(), 19);
+    EXPECT_EQ(w.Session().Corpus->FieldCount(), 19);
 }
 
 // Without a configured expansion service the answer Yes is told so and loads the links as
@@ -347,8 +348,12 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
     const struct {
         const char *name;
         const char *date;
+        const char *note; // the end of the load's note on dates that cannot be read; none
     } cases[] = {
-        {"month name that is no month", "Mon Xyz 02 00:00:00 +0000 2011"},
+        {"month name that is no month", "Mon Xyz 02 00:00:00 +0000 2011",
+         "1 of the 4 tweets has a date that cannot be read (the first is tweet 3, dated \"02//11 00:00:00\", which "
+         "reads \"no tags here \"). No elapsed time was derived, so the tweets keep the file's order and cannot be "
+         "split into time intervals."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,21 +363,22 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
         ExpectShortLinkQuestion(good);
         ExpectSortNote();
         Load(good);
-        ASSERT_EQ(w.Corpus.ElapsedTimeField(), 16);
+        ASSERT_EQ(w.Session().Corpus->ElapsedTimeField(), 16);
 
         QByteArray bytes = ReadFile(fixture("layout8.txt"));
         bytes.replace("Mon May 02 00:00:00 +0000 2011", c.date);
         const QString bad = Put(QStringLiteral("bad.txt"), bytes);
         ExpectShortLinkQuestion(bad); // and no sort note
+        if (c.note) prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), QString::fromUtf8(c.note)});
         Load(bad);
         prompter_.ExpectAllShown();
 
-        EXPECT_EQ(w.Corpus.ElapsedTimeField(), 0);
-        EXPECT_EQ(w.Corpus.DateTimeField(), 0);
+        EXPECT_EQ(w.Session().Corpus->ElapsedTimeField(), 0);
+        EXPECT_EQ(w.Session().Corpus->DateTimeField(), 0);
         EXPECT_EQ(Cells(1), (Column{"ann", "bob", "cat", "dan"}));
-        EXPECT_EQ(w.Corpus.FieldCount(), 19);
-        EXPECT_EQ(w.Corpus.KeyWordField(), 17);
-        EXPECT_EQ(w.Corpus.RefListField(), 18);
+        EXPECT_EQ(w.Session().Corpus->FieldCount(), 19);
+        EXPECT_EQ(w.Session().Corpus->KeyWordField(), 17);
+        EXPECT_EQ(w.Session().Corpus->RefListField(), 18);
         std::vector<std::string> entries(layout8Names.begin(), layout8Names.begin() + 16);
         entries[2] = "+Tweet";
         entries.push_back("HashTags");
@@ -382,8 +388,8 @@ TEST_F(LoadingTest, UnusableDateKeepsFileOrderAndClearsTheElapsedTimeRole) {
         EXPECT_TRUE(Enabled("DoIndex"));
 
         Entry("HashTags")->setCheckState(Qt::Checked);
-        EXPECT_TRUE(w.Corpus.FieldExpressed(17));
-        EXPECT_FALSE(w.Corpus.FieldExpressed(16));
+        EXPECT_TRUE(w.Session().Corpus->FieldExpressed(17));
+        EXPECT_FALSE(w.Session().Corpus->FieldExpressed(16));
         EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: Hello [#] see  [@]\nHashTags:  World\n"));
     }
 }
@@ -403,8 +409,8 @@ TEST_F(LoadingTest, LaterLoadsSetTheirOwnLayoutsRoles) {
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
         Load(seven);
-        EXPECT_EQ(w.Corpus.FieldCount(), 10);
-        EXPECT_EQ(w.Corpus.FieldName(6), "Extracted Links");
+        EXPECT_EQ(w.Session().Corpus->FieldCount(), 10);
+        EXPECT_EQ(w.Session().Corpus->FieldName(6), "Extracted Links");
         expectRoles(rolesOf(w), {2, 1, 0, 7, 6, 8, 9, 11, 3, 4});
         EXPECT_EQ(ListEntries().size(), 10u);
         EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [seven.txt, 3 tweets loaded]")));
@@ -427,8 +433,9 @@ TEST_F(LoadingTest, OptionBoxesAndScrollBarFollowTheDocumentCount) {
         Renew();
         MainWindow &w = StartWindow();
         Find<QLineEdit>("MaxDocCount")->setText(QStringLiteral("10")); // set to 0 before reading
+        ExpectNoDateNote();
         Load(Put(QStringLiteral("many.txt"), generatedTweets(c.n)));
-        EXPECT_EQ(w.Corpus.DocumentCount(), c.n);
+        EXPECT_EQ(w.Session().Corpus->DocumentCount(), c.n);
         EXPECT_EQ(Text("MaxDocCount"), QString::number(c.n));
         EXPECT_EQ(Text("DF(1)"), QLatin1String(c.maxDf));
         EXPECT_EQ(Text("DF(0)"), QLatin1String(c.minDf));
@@ -444,12 +451,14 @@ TEST_F(LoadingTest, MinCharsBoxKeepsOnlyLongerRecords) {
     QByteArray bytes = "x\tann\t" + QByteArray(26, 'a') + "\n"; // 32 characters
     bytes += "x\tbob\t" + QByteArray(27, 'b') + "\n";             // 33
     bytes += "x\tcat\t" + QByteArray(28, 'c') + "\n";             // 34
+    ExpectNoDateNote();
     Load(Put(QStringLiteral("lengths.txt"), bytes));
     EXPECT_EQ(Cells(1), (Column{"bob", "cat"}));
 }
 
 TEST_F(LoadingTest, ViewerShowsTheTypedOrScrolledDocument) {
     MainWindow &w = StartWindow();
+    ExpectNoDateNote();
     Load(Put(QStringLiteral("many.txt"), generatedTweets(32005)));
     auto *index = Find<QLineEdit>("DocViewIndex");
     auto *scroll = Find<QScrollBar>("DocViewScroll");
@@ -478,7 +487,7 @@ TEST_F(LoadingTest, ViewerShowsTheTypedOrScrolledDocument) {
     scroll->setValue(41);
     EXPECT_EQ(index->text(), QStringLiteral("41"));
     EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: tweet number 41 with words\n"));
-    EXPECT_EQ(w.Corpus.DocumentCount(), 32005);
+    EXPECT_EQ(w.Session().Corpus->DocumentCount(), 32005);
 }
 
 TEST_F(LoadingTest, FieldTicksChooseTheShownFieldsAndTheWordIndexViewer) {
@@ -487,12 +496,12 @@ TEST_F(LoadingTest, FieldTicksChooseTheShownFieldsAndTheWordIndexViewer) {
     auto *wordIndex = Find<QGroupBox>("TDM_Frame");
 
     Entry("Tweet")->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(w.Corpus.FieldExpressed(2));
+    EXPECT_FALSE(w.Session().Corpus->FieldExpressed(2));
     EXPECT_FALSE(wordIndex->isVisibleTo(&w));
     EXPECT_EQ(DocViewText(), QString());
 
     Entry("User")->setCheckState(Qt::Checked);
-    EXPECT_TRUE(w.Corpus.FieldExpressed(1));
+    EXPECT_TRUE(w.Session().Corpus->FieldExpressed(1));
     EXPECT_TRUE(wordIndex->isVisibleTo(&w));
     EXPECT_EQ(DocViewText(), QStringLiteral("User: cat\n"));
 
@@ -503,7 +512,7 @@ TEST_F(LoadingTest, FieldTicksChooseTheShownFieldsAndTheWordIndexViewer) {
     // The next load lists the fields afresh, with only the content field ticked.
     Load(PutFixture("layout7.txt", QStringLiteral("seven.txt")));
     EXPECT_EQ(ListEntries()[1], "User");
-    EXPECT_FALSE(w.Corpus.FieldExpressed(1));
+    EXPECT_FALSE(w.Session().Corpus->FieldExpressed(1));
     EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: Morning all [#]  [@]\n")); // still document 3
 }
 
@@ -511,15 +520,18 @@ TEST_F(LoadingTest, CellsThatAreNotUtf8AreShownAsWindows1252) {
     MainWindow &w = StartWindow();
     QByteArray bytes = "x\tann\tcaf\xe9 au lait \xe2\x82\xac for everyone\t1\t0\t1\n";
     bytes += "x\tbob\tna\xc3\xafve text long enough here\t1\t0\t1\n";
+    ExpectNoDateNote();
     Load(Put(QStringLiteral("bytes.txt"), bytes));
-    EXPECT_EQ(w.Corpus.Text(0, 2), "caf\xe9 au lait \xe2\x82\xac for everyone");
+    EXPECT_EQ(w.Session().Corpus->Text(0, 2), "caf\xe9 au lait \xe2\x82\xac for everyone");
     // The first cell is not valid UTF-8 as a whole; the field name around it still is.
     EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: caf\u00e9 au lait \u00e2\u201a\u00ac for everyone\n"));
     Find<QLineEdit>("DocViewIndex")->setText(QStringLiteral("2"));
     EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: na\u00efve text long enough here\n"));
 }
 
-// A load that fails leaves the earlier caption, shows no success note and disables indexing.
+// A load that fails after a good one shows no success note, disables indexing and leaves
+// nothing of the earlier corpus: the caption, the document count, the viewer and the field
+// list are reset, since the earlier corpus is gone.
 TEST_F(LoadingTest, FailedLoadLeavesTheWindowConsistent) {
     const struct {
         const char *name;
@@ -534,16 +546,21 @@ TEST_F(LoadingTest, FailedLoadLeavesTheWindowConsistent) {
         Renew();
         MainWindow &w = StartWindow();
         Load(PutFixture("layout7.txt", QStringLiteral("seven.txt")));
-        const QString caption = w.windowTitle();
+        ASSERT_NE(w.windowTitle(), w.baseCaption());
+        ASSERT_FALSE(DocViewText().isEmpty());
         ASSERT_TRUE(Enabled("DoIndex"));
 
         const QString path = Put(QStringLiteral("broken.txt"), c.bytes);
         ExpectLoadError(path);
         Load(path);
         prompter_.ExpectAllShown();
-        EXPECT_EQ(w.Corpus.DocumentCount(), 0);
-        EXPECT_EQ(w.windowTitle(), caption);
+        EXPECT_EQ(w.Session().Corpus->DocumentCount(), 0);
+        EXPECT_EQ(w.windowTitle(), w.baseCaption());
+        EXPECT_EQ(Find<QLabel>("DocCountLbl")->text(), QStringLiteral("/0"));
+        EXPECT_EQ(DocViewText(), QString());
+        EXPECT_EQ(Find<QListWidget>("FieldList")->count(), 0);
         EXPECT_FALSE(Enabled("DoIndex"));
+        EXPECT_FALSE(Enabled("GetTL"));
         EXPECT_TRUE(Enabled("LoadCorpus"));
         EXPECT_EQ(Text("MaxDocCount"), QStringLiteral("0"));
         EXPECT_EQ(BusyPointer::Depth(), 0);
@@ -555,17 +572,33 @@ TEST_F(LoadingTest, FailedLoadLeavesTheWindowConsistent) {
     }
 }
 
-TEST_F(LoadingTest, MissingFileLoadsNothingWithoutAMessage) {
+// A path that names no file, or a folder, is refused with a message that says which and how
+// to go on; nothing is loaded.
+TEST_F(LoadingTest, MissingFileOrFolderLoadsNothingAndSaysWhy) {
     MainWindow &w = StartWindow();
-    for (const QString &path : {Dir("lists") + "/none.txt", Dir("lists"), QStringLiteral("[enter path]")}) {
+    const QString next =
+        QStringLiteral(". Please type the path of a tweet file in \"File Path\", or choose one with \"Browse\", then "
+                       "click \"Load Twitter File\".");
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {Dir("lists") + "/none.txt", "There is no file '" + Dir("lists") + "/none.txt'" + next},
+        {Dir("lists"), "'" + Dir("lists") + "' is a folder" + next},
+        {QStringLiteral("[enter path]"), "There is no file '[enter path]'" + next},
+    };
+    for (const auto &c : cases) {
+        const QString &path = c.path;
         SCOPED_TRACE(path.toStdString());
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), c.message});
         Load(path);
+        prompter_.ExpectAllShown();
         EXPECT_EQ(w.windowTitle(), w.baseCaption());
         EXPECT_EQ(Text("MaxDocCount"), QStringLiteral("0"));
         EXPECT_EQ(w.corpusFormat(), 0);
         EXPECT_FALSE(Enabled("DoIndex"));
     }
-    EXPECT_EQ(prompter_.Shown(), 0);
+    EXPECT_EQ(prompter_.Shown(), 3);
 }
 
 TEST_F(LoadingTest, BrowsePutsThePickedPathAndCancellingKeepsTheTypedOne) {
@@ -643,11 +676,95 @@ TEST_F(LoadingTest, WhileLoadingCommandsAreIgnoredAndClosingWaits) {
     prompter_.ExpectAllShown();
     EXPECT_EQ(checks, 2);
     EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [tweets.txt, 4 tweets loaded]")));
-    EXPECT_EQ(w.Corpus.FieldCount(), 19);
+    EXPECT_EQ(w.Session().Corpus->FieldCount(), 19);
     EXPECT_TRUE(Enabled("DoIndex"));
     EXPECT_EQ(BusyPointer::Depth(), 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.isVisible()); // the close asked for during the load
+}
+
+} // namespace
+} // namespace quillmap::testing
+
+namespace quillmap::testing {
+namespace {
+
+// Files that are no tweet export load as far as their lines go, and the load ends by saying
+// that no date can be read, naming the first tweet and what it holds, before anything is
+// indexed, the caption already showing what was read.
+TEST_F(LoadingTest, FilesThatAreNoTweetExportSaySoAtTheEndOfTheLoad) {
+    QByteArray binary;
+    for (int k = 0; k < 400; ++k) binary += static_cast<char>((k * 37 + 11) % 256);
+    binary.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
+    binary = binary + "\n" + binary + "\n" + binary + "\n";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int tweets;
+        QString first; // the message's text after "(the first is "
+    } cases[] = {
+        {"a comma-separated export", "date,user,text\n2011-05-01 10:00,ann,a tweet that is long enough here\n"
+                                      "2011-05-01 11:00,bob,another tweet long enough to stay\n",
+         2, QStringLiteral("tweet 1, dated \"2011-05-01 10:00,ann,a tweet that is long enough here\", which reads \"\"")},
+        {"a markdown file", "# Notes about the launch of the product\n\nSome paragraph text that is long enough.\n"
+                             "- a list item that is long enough as well\n",
+         3, QStringLiteral("tweet 1, dated \"# Notes about the launch of the product\", which reads \"\"")},
+        {"a binary file", binary, 3, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        MainWindow &w = StartWindow();
+        const QString path = Put(QStringLiteral("notweets.txt"), c.bytes);
+        const QString text = QStringLiteral("No date of the %1 tweets of this file can be read (the first is ").arg(c.tweets);
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), text + c.first, Answer::Ok, true,
+                          [&] { EXPECT_EQ(w.windowTitle(), Caption(QStringLiteral(" [notweets.txt, %1 tweets loaded]").arg(c.tweets))); }});
+        Load(path);
+        prompter_.ExpectAllShown();
+        EXPECT_EQ(w.Session().Corpus->DocumentCount(), c.tweets);
+        EXPECT_EQ(w.Session().Corpus->ElapsedTimeField(), 0);
+        EXPECT_TRUE(Enabled("DoIndex"));
+    }
+}
+
+} // namespace
+} // namespace quillmap::testing
+
+namespace quillmap::testing {
+namespace {
+
+// A field of more than 100,000 characters shows its first 100,000 and a note that the rest
+// is cut: whole UTF-8 sequences (two- and four-byte ones here), or bytes of Windows-1252 in a
+// text that is not UTF-8; a field of exactly 100,000 characters shows whole.
+TEST_F(LoadingTest, TheViewerCutsALongFieldAtAWholeCharacter) {
+    const QString cutNote =
+        QStringLiteral(" [... the rest of this field is cut: the viewer shows its first 100,000 characters]");
+    // Words of one character and a blank, so that the viewer can wrap its lines.
+    const QString e = QStringLiteral("\u00e9 "), smiley = QString::fromUtf8("\xf0\x9f\x98\x80 ");
+    const struct {
+        const char *name;
+        QByteArray tweet;
+        QString shown;
+    } cases[] = {
+        {"two-byte characters", QByteArray("\xc3\xa9 ").repeated(75000), e.repeated(50000) + cutNote},
+        {"four-byte characters", QByteArray("\xf0\x9f\x98\x80 ").repeated(50001), smiley.repeated(50000) + cutNote},
+        {"not UTF-8: one byte a character", QByteArray("\xe9 ").repeated(50001), e.repeated(50000) + cutNote},
+        {"exactly 100,000 characters", QByteArray("\xc3\xa9 ").repeated(49999) + "\xc3\xa9x",
+         e.repeated(49999) + QStringLiteral("\u00e9x")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        StartWindow();
+        ExpectNoDateNote();
+        Load(Put(QStringLiteral("long.txt"), "x\tann\t" + c.tweet + "\t1\t0\t1\nx\tbob\ta short tweet that stays whole\t1\t0\t1\n"));
+        prompter_.ExpectAllShown();
+        const QString shown = DocViewText();
+        EXPECT_EQ(shown.size(), c.shown.size() + 8); // "Tweet: " and the line end
+        EXPECT_TRUE(shown == QStringLiteral("Tweet: ") + c.shown + QLatin1Char('\n'));
+        Find<QLineEdit>("DocViewIndex")->setText(QStringLiteral("2"));
+        EXPECT_EQ(DocViewText(), QStringLiteral("Tweet: a short tweet that stays whole\n"));
+    }
 }
 
 } // namespace

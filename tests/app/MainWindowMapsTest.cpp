@@ -156,7 +156,7 @@ protected:
         WriteFile(path, bytes);
         Find<QLineEdit>("CorpusFilePath")->setText(path);
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        ASSERT_GT(W().Corpus.DocumentCount(), 0);
+        ASSERT_GT(W().Session().Corpus->DocumentCount(), 0);
     }
     void LoadRoad() { Load(QStringLiteral("road8.txt_"), ReadFile(fixture("road8.txt"))); }
     void Index() { QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton); }
@@ -164,7 +164,7 @@ protected:
     void Build(const char *length = "6") {
         Find<QLineEdit>("IntervalLen")->setText(QString::fromLatin1(length));
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
-        ASSERT_TRUE(W().TS);
+        ASSERT_TRUE(W().Session().TS);
     }
     void Road() {
         LoadRoad();
@@ -198,8 +198,8 @@ protected:
 
     // The interval map's node of interval i.
     int32_t IntervalNodeWith(int32_t tweets) {
-        for (int32_t i = 1; i <= W().TS->IntervalCount(); ++i)
-            if (W().TS->IntervalDocCount(i) == tweets) return i - 1;
+        for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
+            if (W().Session().TS->IntervalDocCount(i) == tweets) return i - 1;
         ADD_FAILURE() << "no interval with " << tweets << " tweets";
         return 0;
     }
@@ -210,7 +210,7 @@ protected:
         std::vector<int16_t> intervals, tweets;
     };
     Colours LiteralColours(int32_t firstRow) {
-        const TextStream &ts = *W().TS;
+        const TextStream &ts = *W().Session().TS;
         const TermDocumentMatrix &index = *ts.TDM;
         const int32_t T = ts.IntervalCount(), m = TweetMap().NodeCount();
         std::vector<int32_t> c(static_cast<size_t>(T) + 1, 0), t(static_cast<size_t>(m), 0);
@@ -289,7 +289,7 @@ TEST_F(MapsTest, OpeningTheTabAfterIndexingBuildsTheWordMapOnly) {
     LoadRoad();
     Index();
     ASSERT_TRUE(W().wordMapPending());
-    const TermDocumentMatrix &index = *W().TDM;
+    const TermDocumentMatrix &index = *W().Session().TDM;
 
     std::vector<QWidget *> panels = {Find("TweetViewSummary"), Find("TweetView_Frame(0)"), Find("AllTerms_Frame"),
                                      Find("IntervalTerms_Frame")};
@@ -352,7 +352,7 @@ TEST_F(MapsTest, ABuildMakesTheIntervalMapPending) {
     Road();
     OpenTab(2);
     EXPECT_FALSE(W().intervalMapPending());
-    const TextStream &ts = *W().TS;
+    const TextStream &ts = *W().Session().TS;
     PointMap2D &map = IntervalMap();
     ASSERT_EQ(map.NodeCount(), 11);
     EXPECT_EQ(labelsOf(map), numbersTo(11));
@@ -381,7 +381,7 @@ TEST_F(MapsTest, TheCoOccurrenceLevelRebuildsTheWordMap) {
     Load(QStringLiteral("generated.txt_"), generatedCorpus(3, 60, 60));
     Index();
     OpenTab(2);
-    const Edges byTweet = spanningTreeOf(termCosines(W().TDM->TDM), 2);
+    const Edges byTweet = spanningTreeOf(termCosines(W().Session().TDM->TDM), 2);
     ASSERT_EQ(edgesOf(WordMap()), byTweet);
 
     prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"),
@@ -395,12 +395,12 @@ TEST_F(MapsTest, TheCoOccurrenceLevelRebuildsTheWordMap) {
     OpenTab(1);
     Build();
     OpenTab(2);
-    const Edges byInterval = spanningTreeOf(termCosines(*W().TS->TIFM), 2);
+    const Edges byInterval = spanningTreeOf(termCosines(*W().Session().TS->TIFM), 2);
     ASSERT_NE(byInterval, byTweet) << "the fixture must tell the two levels apart";
     Find<QRadioButton>("FeatureType(1)")->click();
     EXPECT_EQ(edgesOf(WordMap()), byInterval);
     std::vector<std::string> terms;
-    for (int32_t t = 1; t <= W().TDM->TermCount(); ++t) terms.push_back(W().TDM->Term(t));
+    for (int32_t t = 1; t <= W().Session().TDM->TermCount(); ++t) terms.push_back(W().Session().TDM->Term(t));
     EXPECT_EQ(labelsOf(WordMap()), terms);
     EXPECT_EQ(Caption(), kWordMapCaption);
     Find<QRadioButton>("FeatureType(0)")->click();
@@ -432,17 +432,17 @@ TEST_F(MapsTest, HoverTips) {
     auto *wordBox = Find<PictureBox>("TermSimVisContainer");
     const int32_t word = Hover(WordMap(), 2);
     ASSERT_GE(word, 0);
-    EXPECT_EQ(wordBox->ToolTipText().toStdString(), W().TDM->Term(word + 1));
+    EXPECT_EQ(wordBox->ToolTipText().toStdString(), W().Session().TDM->Term(word + 1));
     Leave(WordMap());
     EXPECT_EQ(wordBox->ToolTipText(), QString());
 
     ClickNode(IntervalMap(), IntervalNodeWith(3));
     ASSERT_EQ(TweetMap().NodeCount(), 3);
     auto *tweetBox = Find<PictureBox>("TweetSimVisContainer");
-    const int32_t first = W().TS->FirstDocumentIndex(IntervalMap().HoverNode() + 1);
+    const int32_t first = W().Session().TS->FirstDocumentIndex(IntervalMap().HoverNode() + 1);
     const int32_t tweet = Hover(TweetMap(), 1);
     ASSERT_GE(tweet, 0);
-    const QString text = QString::fromStdString(W().Corpus.Text(first + tweet, W().Corpus.ContentField()));
+    const QString text = QString::fromStdString(W().Session().Corpus->Text(first + tweet, W().Session().Corpus->ContentField()));
     EXPECT_EQ(tweetBox->ToolTipText(), text);
     Leave(TweetMap());
     EXPECT_EQ(tweetBox->ToolTipText(), text);
@@ -453,7 +453,7 @@ TEST_F(MapsTest, HoverTips) {
 TEST_F(MapsTest, IntervalTipNamesTheBestTwoTerms) {
     Road();
     OpenTab(2);
-    const TextStream &ts = *W().TS;
+    const TextStream &ts = *W().Session().TS;
     auto *box = Find<PictureBox>("ISVisContainer");
     for (int32_t node = 0; node < 11; ++node) {
         SCOPED_TRACE(node);
@@ -501,7 +501,7 @@ TEST_F(MapsTest, AnIntervalClickMapsItsTweets) {
     EXPECT_TRUE(map.PM2DCtlObject()->isEnabled());
     // Second-order cosines of the interval's tweets.
     {
-        const TextStream &ts = *W().TS;
+        const TextStream &ts = *W().Session().TS;
         SparseMatrixSingle tweets;
         tweets.SetMatrixSelective(ts.TDM->TDM, ts.FirstDocumentIndex(three + 1) + 1, ts.LastDocumentIndex(three + 1) + 1);
         EXPECT_EQ(edgesOf(map), spanningTreeOf(cosines(cosines(tweets)), 1));
@@ -587,7 +587,7 @@ TEST_F(MapsTest, AViewChangeRecoloursByTheVisibleWords) {
     Road();
     OpenTab(2);
     ClickNode(IntervalMap(), 0); // interval 1: three tweets
-    const int32_t first = W().TS->FirstDocumentIndex(1);
+    const int32_t first = W().Session().TS->FirstDocumentIndex(1);
     ASSERT_EQ(TweetMap().NodeCount(), 3);
     // The tweet-map build recolours at once, with every word in view.
     ASSERT_EQ(VisibleWords(), 4);
@@ -675,7 +675,7 @@ TEST_F(MapsTest, TweetMapClicksAndViewsLeadToTheTweetList) {
 TEST_F(MapsTest, WordClicksCellClicksAndHoversReachTheListAndTheTimeLine) {
     Road();
     OpenTab(2);
-    const TermDocumentMatrix &index = *W().TDM;
+    const TermDocumentMatrix &index = *W().Session().TDM;
     const int32_t word = Hover(WordMap(), 3);
     ASSERT_GE(word, 0);
     WordMap().Map_Click();
@@ -710,7 +710,7 @@ TEST_F(MapsTest, ATweetMapKeepsToItsOwnIntervalWhenAnotherIsSelected) {
     Road();
     OpenTab(2);
     ClickNode(IntervalMap(), 0); // interval 1: three tweets
-    const int32_t first = W().TS->FirstDocumentIndex(1), other = W().TS->FirstDocumentIndex(2);
+    const int32_t first = W().Session().TS->FirstDocumentIndex(1), other = W().Session().TS->FirstDocumentIndex(2);
     ASSERT_EQ(TweetMap().NodeCount(), 3);
     emit Lens().CellMouseClick(1, 2, 1); // interval 2 becomes the selected one
     ASSERT_EQ(W().selectedInterval(), 2);
@@ -719,7 +719,7 @@ TEST_F(MapsTest, ATweetMapKeepsToItsOwnIntervalWhenAnotherIsSelected) {
     const int32_t j = Hover(TweetMap(), 2);
     ASSERT_GE(j, 0);
     EXPECT_EQ(Find<PictureBox>("TweetSimVisContainer")->ToolTipText(),
-              QString::fromStdString(W().Corpus.Text(first + j, W().Corpus.ContentField())));
+              QString::fromStdString(W().Session().Corpus->Text(first + j, W().Session().Corpus->ContentField())));
     TweetMap().Map_DblClick();
     std::vector<int> tags = ListedTags(), want;
     std::sort(tags.begin(), tags.end());
@@ -739,7 +739,7 @@ TEST_F(MapsTest, AWordMapOfANewerIndexWaitsForTheModels) {
     OpenTab(0);
     Index();
     OpenTab(2);
-    ASSERT_NE(W().TS->TDM, W().TDM);
+    ASSERT_NE(W().Session().TS->TDM, W().Session().TDM);
     ASSERT_EQ(WordMap().NodeCount(), 4);
     const QString summary = Summary();
     const std::vector<int16_t> colours = clustersOf(IntervalMap());
@@ -763,7 +763,7 @@ TEST_F(MapsTest, AWordMapOfANewerIndexWaitsForTheModels) {
         return -1;
     };
     const int32_t before = WordMap().SelectedNode();
-    ASSERT_GE(clickWord(*W().TS->TDM), 0);
+    ASSERT_GE(clickWord(*W().Session().TS->TDM), 0);
     EXPECT_EQ(WordMap().SelectedNode(), before);
 
     OpenTab(1);
@@ -771,7 +771,7 @@ TEST_F(MapsTest, AWordMapOfANewerIndexWaitsForTheModels) {
     OpenTab(2);
     ClickNode(WordMap(), 0);
     EXPECT_TRUE(Summary().contains(QStringLiteral(" OCCURRENCES OF "))) << Summary().toStdString();
-    const int32_t node = clickWord(*W().TS->TDM);
+    const int32_t node = clickWord(*W().Session().TS->TDM);
     ASSERT_GE(node, 0);
     EXPECT_EQ(WordMap().SelectedNode(), node);
 }
@@ -802,13 +802,13 @@ TEST_F(MapsTest, RecolouringMatchesVisitingEveryWord) {
     ASSERT_GE(WordMap().NodeCount(), 8);
     const int32_t busiest = [&] {
         int32_t best = 1;
-        for (int32_t i = 1; i <= W().TS->IntervalCount(); ++i)
-            if (W().TS->IntervalDocCount(i) > W().TS->IntervalDocCount(best)) best = i;
+        for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
+            if (W().Session().TS->IntervalDocCount(i) > W().Session().TS->IntervalDocCount(best)) best = i;
         return best;
     }();
     ClickNode(IntervalMap(), busiest - 1);
-    ASSERT_EQ(TweetMap().NodeCount(), W().TS->IntervalDocCount(busiest));
-    const int32_t first = W().TS->FirstDocumentIndex(busiest);
+    ASSERT_EQ(TweetMap().NodeCount(), W().Session().TS->IntervalDocCount(busiest));
+    const int32_t first = W().Session().TS->FirstDocumentIndex(busiest);
 
     std::mt19937 random(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -840,7 +840,7 @@ TEST_F(MapsTest, TheTweetMapIsTheDenseRoutesTree) {
     Index();
     Build();
     OpenTab(2);
-    const TextStream &ts = *W().TS;
+    const TextStream &ts = *W().Session().TS;
     int32_t busiest = 1;
     for (int32_t i = 1; i <= ts.IntervalCount(); ++i)
         if (ts.IntervalDocCount(i) > ts.IntervalDocCount(busiest)) busiest = i;

@@ -65,10 +65,10 @@ protected:
         Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(false);
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        ASSERT_EQ(W().Corpus.DocumentCount(), 10);
+        ASSERT_EQ(W().Session().Corpus->DocumentCount(), 10);
         Index();
         Build("6");
-        ASSERT_EQ(W().TS->IntervalCount(), 11);
+        ASSERT_EQ(W().Session().TS->IntervalCount(), 11);
     }
     void Index() {
         QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
@@ -78,7 +78,7 @@ protected:
         Find<QLineEdit>("IntervalLen")->setText(QString::fromLatin1(length));
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
         prompter_.ExpectAllShown();
-        ASSERT_TRUE(W().TS);
+        ASSERT_TRUE(W().Session().TS);
     }
     void ExpectRenderError() {
         prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Render error"), renderError});
@@ -355,7 +355,7 @@ TEST_F(MenusTest, LabelThresholdRedrawsTheWordMap) {
     prompter_.ExpectAllShown();
     PointMap2D &map = *W().wordMap();
     ASSERT_TRUE(map.IsSet());
-    const int evening = W().TDM->TermIndex("evening") - 1;
+    const int evening = W().Session().TDM->TermIndex("evening") - 1;
     ASSERT_GE(evening, 0);
     ASSERT_EQ(map.Weight(evening), 200.0f);
     auto *slider = Find<QSlider>("TermLabelThresh");

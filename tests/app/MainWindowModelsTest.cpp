@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <string>
@@ -45,7 +47,7 @@ std::string numbered(const char *prefix, size_t k) {
 
 // A Radian6 export (layout 9) with one row per elapsed-hour value, dated that many hours
 // after 01/05/2011 00:00; the texts share a few words so that every index has terms.
-QByteArray radianFile(const std::vector<int> &elapsedHours) {
+QByteArray radianFile(const std::vector<long long> &elapsedHours) {
     QByteArray text = "ARTICLE_ID\tHEADLINE\tAUTHOR\tCONTENT\tARTICLE_URL\tMEDIA_PROVIDER\tPUBLISH_DATE";
     for (int i = 7; i < 18; ++i) text += "\tEXTRA_" + QByteArray::number(i);
     text += "\tELAPSED_HOURS\tLINK\tSENT_POS\tSENT_NEG\tNOTE\n";
@@ -95,15 +97,15 @@ protected:
         Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(radian);
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        ASSERT_GT(W().Corpus.DocumentCount(), 0) << path.toStdString();
+        ASSERT_GT(W().Session().Corpus->DocumentCount(), 0) << path.toStdString();
     }
-    void LoadRadian(const std::vector<int> &elapsedHours) {
+    void LoadRadian(const std::vector<long long> &elapsedHours) {
         Load(Put(QStringLiteral("radian.txt"), radianFile(elapsedHours)), true);
     }
 
     void Index() {
         QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-        ASSERT_TRUE(W().TDM && W().Users);
+        ASSERT_TRUE(W().Session().TDM && W().Session().Users);
     }
 
     void Build(const QString &length) {
@@ -123,7 +125,7 @@ protected:
 
     // The five models of the window, to tell whether a build replaced them.
     std::vector<const TextStream *> Models() {
-        return {W().TS.get(), W().LINKTS.get(), W().TAGTS.get(), W().MENTS.get(), W().USETS.get()};
+        return {W().Session().TS.get(), W().Session().LINKTS.get(), W().Session().TAGTS.get(), W().Session().MENTS.get(), W().Session().USETS.get()};
     }
     std::vector<std::string> ColumnNames() {
         std::vector<std::string> names;
@@ -176,10 +178,10 @@ TEST_F(ModelsTest, IntervalLengthIsTestedAgainstTheSpanAndRoundedForTheModels) {
             EXPECT_EQ(Models(), before);
             continue;
         }
-        ASSERT_TRUE(W().TS);
-        EXPECT_NE(W().TS.get(), before[0]);
-        EXPECT_EQ(W().TS->IntervalLength(), c.wantLength);
-        EXPECT_EQ(W().TS->IntervalCount(), c.wantIntervals);
+        ASSERT_TRUE(W().Session().TS);
+        EXPECT_NE(W().Session().TS.get(), before[0]);
+        EXPECT_EQ(W().Session().TS->IntervalLength(), c.wantLength);
+        EXPECT_EQ(W().Session().TS->IntervalCount(), c.wantIntervals);
         for (const TextStream *m : Models()) {
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(m->IntervalCount(), c.wantIntervals);
@@ -195,7 +197,7 @@ TEST_F(ModelsTest, BuildIsRefusedWithoutUsableElapsedTimes) {
     ExpectLengthRefusal(); // nothing loaded: the span reads as 0
     Build(QStringLiteral("24"));
     prompter_.ExpectAllShown();
-    EXPECT_FALSE(W().TS);
+    EXPECT_FALSE(W().Session().TS);
 
     LoadRadian({0, 100, 50, 300});
     Index();
@@ -205,47 +207,102 @@ TEST_F(ModelsTest, BuildIsRefusedWithoutUsableElapsedTimes) {
                                      "load it again.")});
     Build(QStringLiteral("24"));
     prompter_.ExpectAllShown();
-    EXPECT_FALSE(W().TS);
+    EXPECT_FALSE(W().Session().TS);
 
     // Dates that cannot be read: the rows keep their order and have no elapsed time.
     QByteArray layout7 = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
     for (int k = 1; k <= 3; ++k)
         layout7 += "x\tuser" + QByteArray::number(k) + "\ttweet number " + QByteArray::number(k) + " with words\t1\t0\t1\n";
+    ExpectNoDateNote();
     Load(Put(QStringLiteral("nodates.txt"), layout7), false);
-    ASSERT_EQ(W().Corpus.ElapsedTimeField(), 0);
+    ASSERT_EQ(W().Session().Corpus->ElapsedTimeField(), 0);
     Index();
     prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"),
                       QStringLiteral("No elapsed time could be derived for this corpus (a date could not be read), "
                                      "so it cannot be split into time intervals.")});
     Build(QStringLiteral("1"));
     prompter_.ExpectAllShown();
-    EXPECT_FALSE(W().TS);
+    EXPECT_FALSE(W().Session().TS);
     EXPECT_FALSE(W().intervalMapPending());
 }
 
-// A word index over fewer documents than the corpus holds cannot be modelled: the model's
-// own message says why, and nothing is replaced or marked pending.
+// A word model that cannot be built (an elapsed time beyond the model's 32-bit time values)
+// shows the model's own message, and nothing is replaced or marked pending.
 TEST_F(ModelsTest, FailedWordModelShowsWhyAndChangesNothing) {
-    LoadRadian({0, 100, 200, 300});
-    Find<QLineEdit>("MaxDocCount")->setText(QStringLiteral("3"));
+    LoadRadian({0, 100, 200, 2147483700});
     Index();
+    ExpectFewIntervals(Answer::Ok);
     prompter_.Expect({BoxStyle::Ok, QStringLiteral("Exiting Build TIFM"),
-                      QStringLiteral("The term index covers 3 documents, the corpus holds 4 rows")});
-    Build(QStringLiteral("24"));
+                      QStringLiteral("The time value of row 3 is out of range")});
+    Build(QStringLiteral("1000000000"));
     prompter_.ExpectAllShown();
-    EXPECT_FALSE(W().TS);
-    EXPECT_FALSE(W().LINKTS);
+    EXPECT_FALSE(W().Session().TS);
+    EXPECT_FALSE(W().Session().LINKTS);
     EXPECT_FALSE(W().intervalMapPending());
     EXPECT_EQ(Lens().VisibleColumns(), 0);
     EXPECT_TRUE(Find<QGroupBox>("TLE_Frame")->isEnabled());
     EXPECT_EQ(BusyPointer::Depth(), 0);
 }
 
+// "Max # Docs" below the tweet count indexes the words of the first tweets only: the log says
+// how many tweets carry words, and the models build, the later tweets counting as tweets
+// without words. Above the tweet count every tweet is indexed and the log says nothing of it.
+TEST_F(ModelsTest, MaxDocsBelowAndAboveTheTweetCountStillModels) {
+    const struct {
+        const char *maxDocs;
+        int32_t indexed;
+        const char *note; // "" for none
+    } cases[] = {
+        {"4", 4,
+         "Words were indexed in the first 4 of the 10 tweets (\"Max # Docs\"): 4 tweets carry words, the other 6 "
+         "count as tweets without words\r\n"},
+        {"25", 10, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.maxDocs);
+        Renew();
+        StartWindow();
+        Load(PutRoad(), false);
+        Find<QLineEdit>("MaxDocCount")->setText(QLatin1String(c.maxDocs));
+        Find<QLineEdit>("DF(0)")->setText(QStringLiteral("1"));
+        Index();
+        prompter_.ExpectAllShown();
+        const TermDocumentMatrix &words = *W().Session().TDM;
+        EXPECT_EQ(words.DocCount(), c.indexed);
+        const QString log = Find<QPlainTextEdit>("TDMLog")->toPlainText();
+        if (*c.note) EXPECT_TRUE(log.endsWith(QString::fromLatin1(c.note).replace("\r\n", "\n"))) << log.toStdString();
+        else EXPECT_FALSE(log.contains(QStringLiteral("Max # Docs"))) << log.toStdString();
+
+        Build(QStringLiteral("6"));
+        prompter_.ExpectAllShown();
+        ASSERT_TRUE(W().Session().TS);
+        ASSERT_TRUE(W().Session().USETS);
+        const TextStream &ts = *W().Session().TS;
+        EXPECT_EQ(ts.TDM.get(), &words);
+        // Each share counts the interval's rows that the index covers and that hold the term,
+        // over all of the interval's rows.
+        int32_t rows = 0;
+        for (int32_t i = 1; i <= ts.IntervalCount(); ++i) {
+            rows += ts.IntervalDocCount(i);
+            for (int32_t t = 1; t <= words.TermCount(); ++t) {
+                int32_t holding = 0;
+                for (int32_t d = ts.FirstDocumentIndex(i); d <= ts.LastDocumentIndex(i); ++d)
+                    if (d < words.DocCount() && words.TDM.Value(t, d + 1) != 0) ++holding;
+                const float want =
+                    holding == 0 ? 0.0f : static_cast<float>(static_cast<double>(holding) / ts.IntervalDocCount(i));
+                EXPECT_EQ(ts.IntervalFrequency(t, i), want) << words.Term(t) << " in " << i;
+            }
+        }
+        EXPECT_EQ(rows, 10);
+        EXPECT_GT(Find<QTreeWidget>("AllWords")->topLevelItemCount(), 0);
+    }
+}
+
 // 2,001 tweets in the first hour and one 240 hours later: eleven 24-hour intervals, the
 // first with more than 2,000 tweets. Cancel keeps whatever the previous build left: no
 // models on the first try, the previous five models and the lens's binding later.
 TEST_F(ModelsTest, CancelAtTheLargeIntervalQuestionKeepsThePreviousBuild) {
-    std::vector<int> hours(2001, 0);
+    std::vector<long long> hours(2001, 0);
     hours.push_back(240);
     LoadRadian(hours);
     Index();
@@ -261,9 +318,9 @@ TEST_F(ModelsTest, CancelAtTheLargeIntervalQuestionKeepsThePreviousBuild) {
     ExpectLargeInterval(Answer::Ok);
     Build(QStringLiteral("24"));
     prompter_.ExpectAllShown();
-    ASSERT_TRUE(W().TS);
-    EXPECT_EQ(W().TS->MaxIntervalDocCount(), 2001);
-    EXPECT_EQ(W().TS->IntervalCount(), 11);
+    ASSERT_TRUE(W().Session().TS);
+    EXPECT_EQ(W().Session().TS->MaxIntervalDocCount(), 2001);
+    EXPECT_EQ(W().Session().TS->IntervalCount(), 11);
     EXPECT_TRUE(W().intervalMapPending());
     const std::vector<const TextStream *> built = Models();
     const std::vector<std::string> names = ColumnNames();
@@ -275,9 +332,9 @@ TEST_F(ModelsTest, CancelAtTheLargeIntervalQuestionKeepsThePreviousBuild) {
     Build(QStringLiteral("12"));
     prompter_.ExpectAllShown();
     EXPECT_EQ(Models(), built);
-    EXPECT_EQ(W().TS->IntervalLength(), 24);
+    EXPECT_EQ(W().Session().TS->IntervalLength(), 24);
     EXPECT_EQ(ColumnNames(), names);
-    EXPECT_EQ(Lens().CellValue(1, 1), W().TS->TIFM->Value(1, 1));
+    EXPECT_EQ(Lens().CellValue(1, 1), W().Session().TS->TIFM->Value(1, 1));
 
     ExpectLargeInterval(Answer::Ok);
     Build(QStringLiteral("12"));
@@ -286,7 +343,7 @@ TEST_F(ModelsTest, CancelAtTheLargeIntervalQuestionKeepsThePreviousBuild) {
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->IntervalCount(), 21);
     }
-    EXPECT_NE(W().TS.get(), built[0]);
+    EXPECT_NE(W().Session().TS.get(), built[0]);
     EXPECT_EQ(Lens().VisibleColumns(), 21);
     EXPECT_EQ(Lens().ColumnName(2), "01/05/2011 12:00:00");
 }
@@ -295,7 +352,7 @@ TEST_F(ModelsTest, CancelAtTheLargeIntervalQuestionKeepsThePreviousBuild) {
 // time-line frame are disabled, clicks on them are ignored, the pointer is busy, and a
 // close waits until the build has ended.
 TEST_F(ModelsTest, CommandsAreIgnoredWhileBuildingAndCloseWaits) {
-    std::vector<int> hours(2001, 0);
+    std::vector<long long> hours(2001, 0);
     hours.push_back(240);
     LoadRadian(hours);
     Index();
@@ -318,8 +375,8 @@ TEST_F(ModelsTest, CommandsAreIgnoredWhileBuildingAndCloseWaits) {
     Build(QStringLiteral("24"));
     prompter_.ExpectAllShown();
     EXPECT_TRUE(checked);
-    ASSERT_TRUE(W().TS);
-    EXPECT_EQ(W().TS->IntervalCount(), 11);
+    ASSERT_TRUE(W().Session().TS);
+    EXPECT_EQ(W().Session().TS->IntervalCount(), 11);
     EXPECT_EQ(BusyPointer::Depth(), 0);
     QApplication::processEvents();
     EXPECT_FALSE(W().isVisible());
@@ -334,8 +391,8 @@ TEST_F(ModelsTest, ManyIntervalsGiveANoteAndTheBuildGoesOn) {
     prompter_.Expect({BoxStyle::OkInfo, QStringLiteral("Quillmap"), manyIntervals});
     Build(QStringLiteral("1"));
     prompter_.ExpectAllShown();
-    ASSERT_TRUE(W().TS);
-    EXPECT_EQ(W().TS->IntervalCount(), span + 1);
+    ASSERT_TRUE(W().Session().TS);
+    EXPECT_EQ(W().Session().TS->IntervalCount(), span + 1);
     EXPECT_EQ(Lens().VisibleColumns(), span + 1);
     EXPECT_TRUE(W().intervalMapPending());
 }
@@ -343,12 +400,12 @@ TEST_F(ModelsTest, ManyIntervalsGiveANoteAndTheBuildGoesOn) {
 // The road on ten tweets over 60 hours in 6-hour intervals: load, index, build.
 TEST_F(ModelsTest, RoadLoadIndexBuild) {
     Load(PutRoad(), false);
-    ASSERT_EQ(W().Corpus.DocumentCount(), 10);
+    ASSERT_EQ(W().Session().Corpus->DocumentCount(), 10);
     Index();
     Build(QStringLiteral("6")); // ratio 60 / 6 = 10: no question
     prompter_.ExpectAllShown();
 
-    const TextStream &ts = *W().TS;
+    const TextStream &ts = *W().Session().TS;
     ASSERT_EQ(ts.IntervalCount(), 11);
     EXPECT_EQ(ts.IntervalLength(), 6);
     const std::vector<int32_t> counts = {3, 1, 1, 1, 0, 1, 1, 0, 1, 0, 1};
@@ -357,14 +414,14 @@ TEST_F(ModelsTest, RoadLoadIndexBuild) {
         EXPECT_EQ(ts.IntervalDocCount(i), counts[static_cast<size_t>(i) - 1]) << "interval " << i;
         sum += ts.IntervalDocCount(i);
     }
-    EXPECT_EQ(sum, W().Corpus.DocumentCount());
+    EXPECT_EQ(sum, W().Session().Corpus->DocumentCount());
     EXPECT_EQ(ts.MaxIntervalDocCount(), 3);
 
     // Words in 2 to 5 of the 10 tweets, by first letter: coffee, evening, market, news.
     const std::vector<std::string> terms = {"coffee", "evening", "market", "news"};
-    ASSERT_EQ(W().TDM->TermCount(), 4);
+    ASSERT_EQ(W().Session().TDM->TermCount(), 4);
     for (int32_t t = 1; t <= 4; ++t) {
-        EXPECT_EQ(W().TDM->Term(t), terms[static_cast<size_t>(t) - 1]);
+        EXPECT_EQ(W().Session().TDM->Term(t), terms[static_cast<size_t>(t) - 1]);
         EXPECT_EQ(Lens().RowName(t), terms[static_cast<size_t>(t) - 1]);
     }
     // Interval 1 holds "coffee morning ...", "coffee and news ..." and "news about market":
@@ -388,11 +445,11 @@ TEST_F(ModelsTest, RoadLoadIndexBuild) {
     EXPECT_EQ(ts.SIFM->ColCount(), 11);
 
     // The other four, each on its own index: the link, the two tags, the mention, four users.
-    EXPECT_EQ(W().LINKTS->TDM, W().Links);
-    EXPECT_EQ(W().TAGTS->TDM, W().Tags);
-    EXPECT_EQ(W().MENTS->TDM, W().Mentions);
-    EXPECT_EQ(W().USETS->TDM, W().Users);
-    EXPECT_EQ(W().TAGTS->TDM->TermCount(), 2);
+    EXPECT_EQ(W().Session().LINKTS->TDM, W().Session().Links);
+    EXPECT_EQ(W().Session().TAGTS->TDM, W().Session().Tags);
+    EXPECT_EQ(W().Session().MENTS->TDM, W().Session().Mentions);
+    EXPECT_EQ(W().Session().USETS->TDM, W().Session().Users);
+    EXPECT_EQ(W().Session().TAGTS->TDM->TermCount(), 2);
     for (const TextStream *m : Models()) EXPECT_EQ(m->IntervalCount(), 11);
     EXPECT_TRUE(W().intervalMapPending());
     EXPECT_TRUE(Find<QGroupBox>("TLE_Frame")->isEnabled());
@@ -404,8 +461,8 @@ TEST_F(ModelsTest, ABuildFreesThePreviousModelsAndTheIndexesOnlyTheyHeld) {
     Load(PutRoad(), false);
     Index();
     Build(QStringLiteral("6"));
-    std::weak_ptr<TextStream> oldWords = W().TS, oldUsers = W().USETS;
-    std::weak_ptr<TermDocumentMatrix> oldIndex = W().TDM, oldTags = W().Tags;
+    std::weak_ptr<TextStream> oldWords = W().Session().TS, oldUsers = W().Session().USETS;
+    std::weak_ptr<TermDocumentMatrix> oldIndex = W().Session().TDM, oldTags = W().Session().Tags;
     Index();
     EXPECT_FALSE(oldIndex.expired()); // the word model still holds it
     EXPECT_FALSE(oldTags.expired());
@@ -415,8 +472,8 @@ TEST_F(ModelsTest, ABuildFreesThePreviousModelsAndTheIndexesOnlyTheyHeld) {
     EXPECT_TRUE(oldUsers.expired());
     EXPECT_TRUE(oldIndex.expired());
     EXPECT_TRUE(oldTags.expired());
-    EXPECT_EQ(W().TS->TDM, W().TDM);
-    EXPECT_EQ(W().TAGTS->TDM, W().Tags);
+    EXPECT_EQ(W().Session().TS->TDM, W().Session().TDM);
+    EXPECT_EQ(W().Session().TAGTS->TDM, W().Session().Tags);
 }
 
 // A layout-7 export, newest first: one tweet at `lastDate` (year first), then ten tweets
@@ -486,7 +543,7 @@ TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
     Index();
     Build(QStringLiteral("6"));
     prompter_.ExpectAllShown();
-    ASSERT_TRUE(W().TS);
+    ASSERT_TRUE(W().Session().TS);
 
     // A cancelled dialog changes nothing; a file that cannot be read stores nothing.
     const QString start = Dir("cwd");
@@ -531,15 +588,15 @@ TEST_F(ModelsTest, EventsAreReadListedAndAttachedAtTheNextBuild) {
                                   "02/05/2011-Midnight", "10/05/2011 10:00:00-Later", "30/04/2011 23:00-Before"}));
 
     // Read after a build: nothing attached until the next one.
-    for (int32_t i = 1; i <= W().TS->IntervalCount(); ++i) EXPECT_EQ(W().TS->Events(i), "") << i;
+    for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i) EXPECT_EQ(W().Session().TS->Events(i), "") << i;
     Build(QStringLiteral("6"));
     prompter_.ExpectAllShown();
-    const TextStream &ts = *W().TS;
+    const TextStream &ts = *W().Session().TS;
     for (int32_t i = 1; i <= ts.IntervalCount(); ++i) {
         const std::string wantText = i == 1 ? "|Opening|Second|Year first" : i == 5 ? "|Midnight" : "";
         EXPECT_EQ(ts.Events(i), wantText) << "interval " << i;
     }
-    for (const TextStream *m : {W().LINKTS.get(), W().TAGTS.get(), W().MENTS.get(), W().USETS.get()})
+    for (const TextStream *m : {W().Session().LINKTS.get(), W().Session().TAGTS.get(), W().Session().MENTS.get(), W().Session().USETS.get()})
         for (int32_t i = 1; i <= m->IntervalCount(); ++i) EXPECT_EQ(m->Events(i), "");
 
     // A new load empties the events and allows one more file.

@@ -116,7 +116,7 @@ protected:
     }
     Column Links() {
         Column cells;
-        const DocumentSet &c = window_->Corpus;
+        const DocumentSet &c = *window_->Session().Corpus;
         for (int32_t d = 0; d < c.DocumentCount(); ++d) cells.push_back(c.Text(d, c.URLField()));
         return cells;
     }
@@ -155,8 +155,8 @@ TEST_F(ShortLinksTest, ResolvesShortLinksAndWritesTheUnderscoreCopy) {
     EXPECT_EQ(Sorted(service->RequestLines()), expectedRequests());
     EXPECT_EQ(Links(), reversed(kResolvedLinks)); // the load then puts the rows in time order
     EXPECT_EQ(ReadFile(path + "_"), ReadFile(fixture("shortlinks8_resolved.txt")));
-    ASSERT_TRUE(w.Links);
-    EXPECT_EQ(w.Links->TermCount(), 0); // the resolution's link index is not kept
+    ASSERT_TRUE(w.Session().Links);
+    EXPECT_EQ(w.Session().Links->TermCount(), 0); // the resolution's link index is not kept
     EXPECT_TRUE(Progress().endsWith(QStringLiteral("All done :)")));
 
     Load(path + "_"); // no question
@@ -278,7 +278,7 @@ TEST_F(ShortLinksTest, SecureLinksAreResolvedAndTheCopyKeepsEveryLink) {
     const Column links = {" https://www.example.com/page", " https://example.org/two", " https://example.org/one"};
     EXPECT_EQ(Links(), links); // in time order
     Column texts;
-    for (int32_t d = 0; d < w.Corpus.DocumentCount(); ++d) texts.push_back(w.Corpus.Text(d, w.Corpus.ContentField()));
+    for (int32_t d = 0; d < w.Session().Corpus->DocumentCount(); ++d) texts.push_back(w.Session().Corpus->Text(d, w.Session().Corpus->ContentField()));
     EXPECT_EQ(texts, (Column{"a long one  and ", " first", "two links  and  here"}));
 
     const std::string copy =
@@ -294,8 +294,8 @@ TEST_F(ShortLinksTest, SecureLinksAreResolvedAndTheCopyKeepsEveryLink) {
     EXPECT_EQ(service.RequestLines().size(), 2u);
     EXPECT_EQ(Links(), links);
     Column reloaded;
-    for (int32_t d = 0; d < w.Corpus.DocumentCount(); ++d)
-        reloaded.push_back(w.Corpus.Text(d, w.Corpus.ContentField()));
+    for (int32_t d = 0; d < w.Session().Corpus->DocumentCount(); ++d)
+        reloaded.push_back(w.Session().Corpus->Text(d, w.Session().Corpus->ContentField()));
     EXPECT_EQ(reloaded, texts);
 }
 

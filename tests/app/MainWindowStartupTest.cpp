@@ -135,11 +135,11 @@ TEST_F(StartupTest, SavedPathsThatAreNotUtf8AreUsedByTheirBytes) {
 
     Find<QLineEdit>("CorpusFilePath")->setText(QStringLiteral(QUILLMAP_FIXTURES "/window/index7.txt"));
     QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-    ASSERT_EQ(w.Corpus.DocumentCount(), 6);
+    ASSERT_EQ(w.Session().Corpus->DocumentCount(), 6);
     QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-    ASSERT_TRUE(w.TDM);
-    EXPECT_EQ(w.TDM->TermIndex("apple"), -1); // stop-listed
-    EXPECT_GT(w.TDM->TermIndex("cherry"), 0);
+    ASSERT_TRUE(w.Session().TDM);
+    EXPECT_EQ(w.Session().TDM->TermIndex("apple"), -1); // stop-listed
+    EXPECT_GT(w.Session().TDM->TermIndex("cherry"), 0);
 
     WriteFile(SavedPathsFile(), "");
     QTest::mouseClick(Find<QPushButton>("SavePaths"), Qt::LeftButton);

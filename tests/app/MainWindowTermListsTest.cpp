@@ -28,7 +28,7 @@ namespace quillmap {
 class TermListsPeer {
 public:
     static void SelectInterval(MainWindow &window, int32_t interval) {
-        window.SelectedInterval = interval;
+        window.Session().SelectedInterval = interval;
         window.FillIntervalTermLists();
     }
 };
@@ -91,7 +91,7 @@ protected:
         WriteFile(path, ReadFile(fixture(name)));
         Find<QLineEdit>("CorpusFilePath")->setText(path);
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        ASSERT_GT(W().Corpus.DocumentCount(), 0);
+        ASSERT_GT(W().Session().Corpus->DocumentCount(), 0);
     }
     // minDF: the "Min DF" of all five indexes.
     void Index(const char *minDF = nullptr) {
@@ -105,7 +105,7 @@ protected:
         Find<QLineEdit>("IntervalLen")->setText(QLatin1String(length));
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
         prompter_.ExpectAllShown();
-        ASSERT_TRUE(W().USETS);
+        ASSERT_TRUE(W().Session().USETS);
     }
     // Ten tweets over 60 hours in eleven 6-hour intervals (ratio 60 / 6 = 10: no question).
     void Road() {
@@ -268,12 +268,12 @@ TEST_F(TermListsTest, IntervalListsOfTheSelectedInterval) {
 // Every interval of the road, against a scan of every term of each model for a share above 0.
 TEST_F(TermListsTest, IntervalRowsAreTheTermsWithAShare) {
     Road();
-    const std::pair<const char *, const TextStream *> lists[] = {{"IntWords", W().TS.get()},
-                                                                 {"IntTags", W().TAGTS.get()},
-                                                                 {"IntLinks", W().LINKTS.get()},
-                                                                 {"IntMentions", W().MENTS.get()},
-                                                                 {"IntUsers", W().USETS.get()}};
-    for (int32_t interval = 0; interval <= W().TS->IntervalCount() + 1; ++interval) {
+    const std::pair<const char *, const TextStream *> lists[] = {{"IntWords", W().Session().TS.get()},
+                                                                 {"IntTags", W().Session().TAGTS.get()},
+                                                                 {"IntLinks", W().Session().LINKTS.get()},
+                                                                 {"IntMentions", W().Session().MENTS.get()},
+                                                                 {"IntUsers", W().Session().USETS.get()}};
+    for (int32_t interval = 0; interval <= W().Session().TS->IntervalCount() + 1; ++interval) {
         Select(interval);
         for (const auto &[name, model] : lists) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(interval));
@@ -295,7 +295,7 @@ TEST_F(TermListsTest, IntervalDocumentCountIsTheNearestWholeNumber) {
     Load("share12.txt");
     Index();
     Build("2"); // 20 hours: ratio 10
-    ASSERT_LT(static_cast<double>(W().TS->TIFM->Value(1, 1)) * 12.0, 7.0);
+    ASSERT_LT(static_cast<double>(W().Session().TS->TIFM->Value(1, 1)) * 12.0, 7.0);
     Select(1);
     const Rows rows = rowsOf(List("IntWords"));
     ASSERT_EQ(rows.size(), 2u);

@@ -86,6 +86,12 @@ protected:
         return QStringLiteral("File path to common_words.txt is wrong. Please correct it before continuing");
     }
     void ExpectWarning(const QString &text) { prompter_.Expect({BoxStyle::Ok, QStringLiteral("Quillmap"), text}); }
+    // The note at the end of a load of which no date can be read (the generated corpora of
+    // many tests date every tweet "x", so that the rows keep the file's order).
+    void ExpectNoDateNote() {
+        prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), QStringLiteral("No date of the "),
+                          Answer::Ok, true});
+    }
 
     template <typename Window = MainWindow> Window &StartWindow(const QString &commandLine = QString()) {
         window_.reset();

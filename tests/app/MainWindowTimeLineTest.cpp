@@ -97,7 +97,7 @@ protected:
     void Load() {
         Find<QLineEdit>("CorpusFilePath")->setText(road());
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        ASSERT_EQ(W().Corpus.DocumentCount(), 10);
+        ASSERT_EQ(W().Session().Corpus->DocumentCount(), 10);
     }
     void Index() { QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton); }
     // Events: interval 1 gets "Opening" and "Second", interval 5 "Midnight".
@@ -110,14 +110,14 @@ protected:
         Find<QLineEdit>("IntervalLen")->setText(length);
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
         prompter.ExpectAllShown();
-        ASSERT_TRUE(W().TS);
+        ASSERT_TRUE(W().Session().TS);
     }
     void Road(bool events = false) {
         Load();
         Index();
         if (events) ReadEvents();
         Build();
-        ASSERT_EQ(W().TS->IntervalCount(), 11);
+        ASSERT_EQ(W().Session().TS->IntervalCount(), 11);
     }
 
     // The pixel of a chart point (x in intervals, y from 0 at the bottom to 1 at the top).
@@ -356,7 +356,7 @@ TEST_F(TimeLineTest, ClickSelectsTheHoveredInterval) {
     prompter.Expect({BoxStyle::OkCancel, QStringLiteral("Interval length warning"),
                      QStringLiteral("Model will have fewer than 10 intervals. Proceed anyway?")});
     Build(QStringLiteral("12"));
-    ASSERT_EQ(W().TS->IntervalCount(), 6);
+    ASSERT_EQ(W().Session().TS->IntervalCount(), 6);
     const int32_t boundColumn = Lens().CursorColumn();
     emit chart->Click();
     EXPECT_EQ(W().selectedInterval(), 3);
@@ -448,7 +448,7 @@ TEST_F(TimeLineTest, HandlersRunDuringTheDrawing) {
 
     // A rebuild in 12-hour intervals without a novelty period, during the second drawing
     // of a double-click. Nothing of the old model's drawing is left, on the overlay either.
-    const TextStream *before = W().TS.get();
+    const TextStream *before = W().Session().TS.get();
     DuringDrawing(2, 2, [&] {
         Find<QLineEdit>("NovWinSz")->setText(QStringLiteral("0"));
         prompter.Expect({BoxStyle::OkCancel, QStringLiteral("Interval length warning"),
@@ -458,8 +458,8 @@ TEST_F(TimeLineTest, HandlersRunDuringTheDrawing) {
     });
     copyAndRedraw();
     EXPECT_TRUE(during);
-    ASSERT_NE(W().TS.get(), before);
-    ASSERT_EQ(W().TS->IntervalCount(), 6);
+    ASSERT_NE(W().Session().TS.get(), before);
+    ASSERT_EQ(W().Session().TS->IntervalCount(), 6);
     EXPECT_FALSE(chart->Persistent());
     const QImage rebuilt = chart->Image();
     EXPECT_EQ(pictureDifference(chart->ScreenImage(), rebuilt), "");

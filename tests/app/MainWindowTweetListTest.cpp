@@ -26,7 +26,7 @@ namespace quillmap::testing {
 // call, and the selected interval, which the time line sets.
 class TweetListAccess {
 public:
-    static void Select(MainWindow &w, int32_t interval) { w.SelectedInterval = interval; }
+    static void Select(MainWindow &w, int32_t interval) { w.Session().SelectedInterval = interval; }
     static void ShowIntervalTweets(MainWindow &w) { w.ShowIntervalTweets(); }
     static void ShowWordTweets(MainWindow &w, int32_t t, int32_t from, int32_t to) { w.ShowWordTweets(t, from, to); }
     static void ShowLinkTweets(MainWindow &w, int32_t t, int32_t from, int32_t to) { w.ShowLinkTweets(t, from, to); }
@@ -131,14 +131,14 @@ protected:
         Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(radian);
         QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        ASSERT_GT(W().Corpus.DocumentCount(), 0);
+        ASSERT_GT(W().Session().Corpus->DocumentCount(), 0);
         if (maxDF) Find<QLineEdit>("DF(1)")->setText(QString::fromLatin1(maxDF));
         QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
         Find<QLineEdit>("IntervalLen")->setText(length);
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
         links_.ExpectAllShown();
-        ASSERT_TRUE(W().TS);
-        ASSERT_GE(W().TS->IntervalCount(), 2);
+        ASSERT_TRUE(W().Session().TS);
+        ASSERT_GE(W().Session().TS->IntervalCount(), 2);
     }
     // road8: ten tweets over 60 hours; 6-hour intervals 1..11 hold the rows
     // {0,1,2} {3} {4} {5} {} {6} {7} {} {8} {} {9}.
@@ -217,34 +217,34 @@ TEST_F(TweetListTest, TermFillersListTheRowsOfTheirTermOverTheRange) {
     const struct {
         const char *name;
         void (*fill)(MainWindow &, int32_t, int32_t, int32_t);
-        std::shared_ptr<TextStream> MainWindow::*model;
+        std::shared_ptr<TextStream> CorpusSession::*model;
         const char *term;
         int32_t from, to;
         const char *summary;
         Texts authors;
     } cases[] = {
-        {"a word over every interval", Access::ShowWordTweets, &MainWindow::TS, "coffee", 1, 11,
+        {"a word over every interval", Access::ShowWordTweets, &CorpusSession::TS, "coffee", 1, 11,
          "SHOWING THE 5 OCCURRENCES OF coffee FROM: 01/05/2011 TO: 03/05/2011 18:00:00",
          {"ann", "bob", "dan", "cat", "ann"}},
-        {"a word within one interval", Access::ShowWordTweets, &MainWindow::TS, "news", 1, 1,
+        {"a word within one interval", Access::ShowWordTweets, &CorpusSession::TS, "news", 1, 1,
          "SHOWING THE 2 OCCURRENCES OF news FROM: 01/05/2011 TO: 01/05/2011 06:00:00", {"bob", "cat"}},
-        {"a word over a middle range", Access::ShowWordTweets, &MainWindow::TS, "market", 2, 7,
+        {"a word over a middle range", Access::ShowWordTweets, &CorpusSession::TS, "market", 2, 7,
          "SHOWING THE 3 OCCURRENCES OF market FROM: 01/05/2011 06:00:00 TO: 02/05/2011 18:00:00",
          {"dan", "bob", "dan"}},
-        {"a link", Access::ShowLinkTweets, &MainWindow::LINKTS, "http://ex.com/a", 1, 11,
+        {"a link", Access::ShowLinkTweets, &CorpusSession::LINKTS, "http://ex.com/a", 1, 11,
          "SHOWING THE 2 OCCURRENCES OF [http://ex.com/a] FROM: 01/05/2011 TO: 03/05/2011 18:00:00", {"bob", "dan"}},
-        {"a hashtag", Access::ShowTagTweets, &MainWindow::TAGTS, "stocks", 1, 11,
+        {"a hashtag", Access::ShowTagTweets, &CorpusSession::TAGTS, "stocks", 1, 11,
          "SHOWING THE 2 OCCURRENCES OF #stocks FROM: 01/05/2011 TO: 03/05/2011 18:00:00", {"bob", "dan"}},
-        {"a mention", Access::ShowMentionTweets, &MainWindow::MENTS, "bob", 1, 11,
+        {"a mention", Access::ShowMentionTweets, &CorpusSession::MENTS, "bob", 1, 11,
          "SHOWING THE 2 MENTIONS OF @bob FROM: 01/05/2011 TO: 03/05/2011 18:00:00", {"ann", "dan"}},
-        {"a user", Access::ShowUserTweets, &MainWindow::USETS, "bob", 1, 11,
+        {"a user", Access::ShowUserTweets, &CorpusSession::USETS, "bob", 1, 11,
          "SHOWING THE 3 TWEETS BY @bob FROM: 01/05/2011 TO: 03/05/2011 18:00:00", {"bob", "bob", "bob"}},
-        {"a user in an empty interval", Access::ShowUserTweets, &MainWindow::USETS, "bob", 5, 5,
+        {"a user in an empty interval", Access::ShowUserTweets, &CorpusSession::USETS, "bob", 5, 5,
          "SHOWING THE 0 TWEETS BY @bob FROM: 02/05/2011 TO: 02/05/2011 06:00:00", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const int32_t t = Term(W().*c.model, c.term);
+        const int32_t t = Term(W().Session().*c.model, c.term);
         ASSERT_GE(t, 1);
         c.fill(W(), t, c.from, c.to);
         EXPECT_EQ(Summary().toStdString(), c.summary);
@@ -253,7 +253,7 @@ TEST_F(TweetListTest, TermFillersListTheRowsOfTheirTermOverTheRange) {
 
     // The positions count from the first row of the selected interval, before it too.
     Access::Select(W(), 2);
-    Access::ShowWordTweets(W(), Term(W().TS, "coffee"), 1, 11);
+    Access::ShowWordTweets(W(), Term(W().Session().TS, "coffee"), 1, 11);
     EXPECT_EQ(Column(13), (Texts{"-3", "-2", "0", "3", "5"}));
     EXPECT_EQ(Tags(), (Texts{"-3", "-2", "0", "3", "5"}));
 }
@@ -267,12 +267,12 @@ TEST_F(TweetListTest, RangeAndTermEdgesListOnlyWhatTheModelHolds) {
     EXPECT_EQ(List()->topLevelItemCount(), 0);
     EXPECT_TRUE(Summary().startsWith(QStringLiteral("SHOWING THE 0 TWEETS FROM: ")));
 
-    Access::ShowWordTweets(W(), Term(W().TS, "coffee"), 0, 99);
+    Access::ShowWordTweets(W(), Term(W().Session().TS, "coffee"), 0, 99);
     EXPECT_EQ(Column(2), (Texts{"ann", "bob", "dan", "cat", "ann"}));
     EXPECT_EQ(Column(13), (Texts{"", "", "", "", ""}));
     EXPECT_EQ(Tags(), (Texts{"<none>", "<none>", "<none>", "<none>", "<none>"}));
 
-    for (int32_t t : {0, -1, W().TS->TDM->TermCount() + 1}) {
+    for (int32_t t : {0, -1, W().Session().TS->TDM->TermCount() + 1}) {
         SCOPED_TRACE(t);
         Access::ShowWordTweets(W(), t, 1, 11);
         EXPECT_EQ(List()->topLevelItemCount(), 0);
@@ -285,10 +285,10 @@ TEST_F(TweetListTest, RangeAndTermEdgesListOnlyWhatTheModelHolds) {
 // reading the model's own index, so a term number of the model still names its own rows.
 TEST_F(TweetListTest, FillersReadTheModelsIndexAfterAReindexing) {
     Road8();
-    const int32_t market = Term(W().TS, "market");
+    const int32_t market = Term(W().Session().TS, "market");
     Find<QLineEdit>("DF(0)")->setText(QStringLiteral("5")); // only coffee and news are left
     QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-    ASSERT_NE(W().TDM->TermIndex("market"), market);
+    ASSERT_NE(W().Session().TDM->TermIndex("market"), market);
     Access::ShowWordTweets(W(), market, 1, 11);
     EXPECT_EQ(Summary().toStdString(), "SHOWING THE 4 OCCURRENCES OF market FROM: 01/05/2011 TO: 03/05/2011 18:00:00");
     EXPECT_EQ(Column(2), (Texts{"cat", "dan", "bob", "dan"}));
@@ -312,7 +312,7 @@ TEST_F(TweetListTest, LargeIntervalsWeightsAndLongLinks) {
         tweets.push_back({h * 3600, "late", "later words " + (h == 60 ? longLink : h == 54 ? wideLink : "")});
     Road(layout8File(tweets), false, QStringLiteral("6"), "260"); // every word within the DF bounds
     ASSERT_EQ(longLink.size(), 120u);
-    ASSERT_EQ(W().TS->IntervalCount(), 11);
+    ASSERT_EQ(W().Session().TS->IntervalCount(), 11);
 
     Access::Select(W(), 1);
     Access::ShowIntervalTweets(W());
@@ -321,16 +321,16 @@ TEST_F(TweetListTest, LargeIntervalsWeightsAndLongLinks) {
 
     // "common" in 200 of 260 tweets weighs ln(1.3) = 0.26 per occurrence: only the tweets
     // that hold it twice reach a whole 1.
-    Access::ShowWordTweets(W(), Term(W().TS, "common"), 1, 11);
+    Access::ShowWordTweets(W(), Term(W().Session().TS, "common"), 1, 11);
     EXPECT_EQ(Column(13), (Texts{"10", "20", "30"}));
 
-    const int32_t link = Term(W().LINKTS, longLink.c_str());
+    const int32_t link = Term(W().Session().LINKTS, longLink.c_str());
     ASSERT_GE(link, 1);
     Access::ShowLinkTweets(W(), link, 1, 11);
     EXPECT_EQ(Summary().toStdString(), "SHOWING THE 2 OCCURRENCES OF [" + longLink.substr(0, 80) +
                                            "] FROM: 01/05/2011 TO: 03/05/2011 18:00:00");
 
-    const int32_t wide = Term(W().LINKTS, wideLink.c_str());
+    const int32_t wide = Term(W().Session().LINKTS, wideLink.c_str());
     ASSERT_GE(wide, 1);
     Access::ShowLinkTweets(W(), wide, 1, 11);
     EXPECT_EQ(Summary(), QString::fromUtf8("SHOWING THE 2 OCCURRENCES OF [" + wideLink.substr(0, 79) +
@@ -351,7 +351,7 @@ TEST_F(TweetListTest, MarkersArePutBackOneEntryPerMarker) {
         {"mentions fill mention markers only", "[@] [#] [@]", " tag", " one", "[@one] [#tag] [@]"},
         {"no markers, no change", "plain text", " sun", " bob", "plain text"},
     };
-    DocumentSet &corpus = W().Corpus;
+    DocumentSet &corpus = *W().Session().Corpus;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         corpus.Text(4, corpus.ContentField(), c.content);
@@ -368,7 +368,7 @@ TEST_F(TweetListTest, MarkersArePutBackOneEntryPerMarker) {
 // The number columns are zero-padded when their text is a number; the date splits at blanks.
 TEST_F(TweetListTest, NumberColumnsArePaddedAndDatesSplitAtBlanks) {
     Road8();
-    DocumentSet &corpus = W().Corpus;
+    DocumentSet &corpus = *W().Session().Corpus;
     const struct {
         const char *name, *value, *followers, *cited;
     } numbers[] = {
@@ -428,7 +428,7 @@ TEST_F(TweetListTest, TheOtherLayoutsFillTheirOwnColumns) {
 
     Road(radianFile(12), true, QStringLiteral("1"));
     Access::Select(W(), 3); // hour 2: row 2
-    Access::ShowUserTweets(W(), Term(W().USETS, "user1"), 2, 4);
+    Access::ShowUserTweets(W(), Term(W().Session().USETS, "user1"), 2, 4);
     ASSERT_EQ(List()->columnCount(), 12);
     EXPECT_EQ(Column(0), (Texts{"01/05/2011 01:00", "01/05/2011 03:00"}));
     EXPECT_EQ(Column(1), (Texts{"", ""}));
@@ -442,7 +442,7 @@ TEST_F(TweetListTest, TheOtherLayoutsFillTheirOwnColumns) {
 // list's sort; rows added one at a time are sorted too.
 TEST_F(TweetListTest, HeaderClicksToggleTheOrderAndFillingsKeepIt) {
     Road8();
-    Access::ShowWordTweets(W(), Term(W().TS, "coffee"), 1, 11);
+    Access::ShowWordTweets(W(), Term(W().Session().TS, "coffee"), 1, 11);
     const Texts ascendingText = {"coffee again [#coffee]", "coffee and news ",
                                  "coffee morning with friends [#coffee] [@bob]", "evening coffee",
                                  "market coffee  [@bob]"};
@@ -459,7 +459,7 @@ TEST_F(TweetListTest, HeaderClicksToggleTheOrderAndFillingsKeepIt) {
 
     // A new filling is sorted by the author column, descending; ties keep the corpus order.
     Access::Select(W(), 1);
-    Access::ShowWordTweets(W(), Term(W().TS, "news"), 1, 11);
+    Access::ShowWordTweets(W(), Term(W().Session().TS, "news"), 1, 11);
     EXPECT_EQ(Column(2), (Texts{"dan", "cat", "bob", "bob", "bob"}));
     EXPECT_EQ(Column(13), (Texts{"7", "2", "1", "5", "9"}));
     ClickHeader(2);
@@ -523,7 +523,7 @@ TEST_F(TweetListTest, SortOrderIsThatOfPlainRowsOnRandomTexts) {
 TEST_F(TweetListTest, FindInTweetViewStepsFromMatchToMatch) {
     Road8();
     Access::Select(W(), 1); // positions are corpus rows
-    Access::ShowWordTweets(W(), Term(W().TS, "coffee"), 1, 11); // sorted by date: rows 0 1 3 6 8
+    Access::ShowWordTweets(W(), Term(W().Session().TS, "coffee"), 1, 11); // sorted by date: rows 0 1 3 6 8
     ASSERT_EQ(Column(2), (Texts{"ann", "bob", "dan", "cat", "ann"}));
 
     const struct {
@@ -587,10 +587,10 @@ TEST_F(TweetListTest, FindInTimeLineViewMarksTheWordInTheTableLens) {
         SCOPED_TRACE(word);
         box->setText(QString::fromLatin1(word));
         QTest::keyClick(box, Qt::Key_Enter);
-        EXPECT_TRUE(lens.RowMarked(Term(W().TS, word)));
+        EXPECT_TRUE(lens.RowMarked(Term(W().Session().TS, word)));
     }
-    EXPECT_TRUE(lens.RowMarked(Term(W().TS, "coffee"))); // earlier marks stay
-    EXPECT_FALSE(lens.RowMarked(Term(W().TS, "news")));
+    EXPECT_TRUE(lens.RowMarked(Term(W().Session().TS, "coffee"))); // earlier marks stay
+    EXPECT_FALSE(lens.RowMarked(Term(W().Session().TS, "news")));
     EXPECT_TRUE(lens.FilterRows());
     EXPECT_TRUE(filter->isChecked());
     EXPECT_EQ(lens.CellStyle(), 4);
@@ -627,7 +627,7 @@ TEST_F(TweetListTest, FollowUrlOpensTheSelectedRowsWebLink) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         links_.links.clear();
-        if (c.link) W().Corpus.Text(1, W().Corpus.URLField(), c.link);
+        if (c.link) W().Session().Corpus->Text(1, W().Session().Corpus->URLField(), c.link);
         Access::ShowIntervalTweets(W());
         SelectRow(1);
         follow->trigger();
@@ -637,7 +637,7 @@ TEST_F(TweetListTest, FollowUrlOpensTheSelectedRowsWebLink) {
     // Nothing on the system opens links: a message names the link instead of silence.
     links_.links.clear();
     links_.opens = false;
-    W().Corpus.Text(1, W().Corpus.URLField(), "https://ex.com/b?q=1");
+    W().Session().Corpus->Text(1, W().Session().Corpus->URLField(), "https://ex.com/b?q=1");
     Access::ShowIntervalTweets(W());
     SelectRow(1);
     links_.Expect({BoxStyle::OkExclamation, QStringLiteral("Quillmap"), NoBrowserMessage("https://ex.com/b?q=1")});

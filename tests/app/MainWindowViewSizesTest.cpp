@@ -72,8 +72,8 @@ protected:
         QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
         Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
-        ASSERT_TRUE(W().TS);
-        ASSERT_EQ(W().TS->IntervalCount(), 11);
+        ASSERT_TRUE(W().Session().TS);
+        ASSERT_EQ(W().Session().TS->IntervalCount(), 11);
         settle();
     }
     void Trigger(const char *action) {
@@ -110,7 +110,7 @@ protected:
         EXPECT_EQ(pictureDifference(lensShown, lens->Image()), "") << "the lens";
         Trigger("mTVRedraw");
         EXPECT_EQ(pictureDifference(chartShown, chart->Image()), "") << "the chart";
-        for (int32_t i = 1; i <= W().TS->IntervalCount() + 1; ++i) {
+        for (int32_t i = 1; i <= W().Session().TS->IntervalCount() + 1; ++i) {
             const int chartX = chart->mapTo(&W(), chart->ToPixel(i, 0.5)).x();
             const int lensX = lens->mapTo(&W(), lens->ToPixel(i, 0.5)).x();
             EXPECT_EQ(chartX, lensX) << "interval " << i;
@@ -135,8 +135,8 @@ TEST_F(ViewSizesTest, MapsAreDrawnAtTheirBoxesFinalSizes) {
     // its tweets; the three maps then show their whole pictures.
     PointMap2D &intervals = *W().intervalMap();
     int32_t busiest = 1;
-    for (int32_t i = 1; i <= W().TS->IntervalCount(); ++i)
-        if (W().TS->IntervalDocCount(i) > W().TS->IntervalDocCount(busiest)) busiest = i;
+    for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
+        if (W().Session().TS->IntervalDocCount(i) > W().Session().TS->IntervalDocCount(busiest)) busiest = i;
     intervals.Map_MouseMove(0, 0, intervals.NodeX(busiest - 1), intervals.NodeY(busiest - 1));
     ASSERT_GE(intervals.HoverNode(), 0);
     intervals.Map_Click();

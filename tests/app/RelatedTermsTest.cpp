@@ -71,7 +71,7 @@ protected:
         Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
         QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
         prompter_.ExpectAllShown();
-        ASSERT_TRUE(window_->TS);
+        ASSERT_TRUE(window_->Session().TS);
         QApplication::processEvents();
     }
 
@@ -184,7 +184,7 @@ TEST_F(RelatedTermsTest, UnknownWordLeavesTheWindowAsItWas) {
     DoubleClick(Words(), "coffee");
     ASSERT_NE(Related(), nullptr);
     const Rows before = rowsOf(List());
-    Related()->ShowRelatedTerms(window_->TS, "zebra");
+    Related()->ShowRelatedTerms(window_->Session().TS, "zebra");
     Related()->ShowRelatedTerms(nullptr, "news");
     EXPECT_EQ(rowsOf(List()), before);
     EXPECT_EQ(Related()->CurrentTerm(), "coffee");

@@ -152,9 +152,9 @@ TEST(TextStreamBuild, BuildsTheMostIntervalsAllowed) {
 
 TEST(TextStreamBuild, RefusesAMismatchedBinding) {
     RecordingHost host;
-    auto corpus = MakeCorpus(rowsAt(timeRange(0, 9)), &host);
-    auto shorter = MakeCorpus(rowsAt(timeRange(0, 5)));
-    auto index = MakeIndex(*shorter);
+    auto corpus = MakeCorpus(rowsAt(timeRange(0, 5)), &host);
+    auto longer = MakeCorpus(rowsAt(timeRange(0, 9)));
+    auto index = MakeIndex(*longer);
 
     TextStream unbound;
     EXPECT_FALSE(unbound.BuildTermIntervalFrequencyModel(kTimeField, 2));
@@ -167,7 +167,7 @@ TEST(TextStreamBuild, RefusesAMismatchedBinding) {
     EXPECT_FALSE(ts.BuildTermIntervalFrequencyModel(200, 2));
     ASSERT_EQ(host.notes.size(), 3u);
     EXPECT_EQ(host.notes[0].first, "No corpus or term index is bound to the interval model");
-    EXPECT_EQ(host.notes[1].first, "The term index covers 6 documents, the corpus holds 10 rows");
+    EXPECT_EQ(host.notes[1].first, "The term index covers 10 documents, the corpus holds 6 rows");
     EXPECT_EQ(host.notes[2].first, "The time field is not a field of the corpus");
     EXPECT_EQ(ts.IntervalCount(), 0);
 
@@ -176,6 +176,54 @@ TEST(TextStreamBuild, RefusesAMismatchedBinding) {
     ts.SetDocumentSet(empty);
     EXPECT_FALSE(ts.BuildTermIntervalFrequencyModel(kTimeField, 2));
     EXPECT_EQ(host.notes.back().first, "The corpus holds no rows");
+}
+
+// An index over the first rows only: the model is the one of a full index whose later rows
+// hold no terms (shares, counts, homogeneity, burst scores, sentiment, first and last intervals).
+TEST(TextStreamBuild, AnIndexOverTheFirstRowsCountsTheOtherRowsWithoutTerms) {
+    const char *texts[] = {"alpha beta", "beta gamma", "alpha gamma", "gamma", "alpha beta gamma",
+                           "beta",       "alpha",      "gamma beta",  "alpha", "beta alpha"};
+    std::vector<StreamRow> rows, blanked;
+    for (int k = 0; k < 10; ++k) {
+        StreamRow r{std::to_string(k), texts[k], "", std::to_string(1 + k % 5), std::to_string(-1 - k % 3), ""};
+        rows.push_back(r);
+        if (k >= 5) r.text.clear(); // interval 2 (rows 3 to 5) is covered in part
+        blanked.push_back(r);
+    }
+    auto corpus = MakeCorpus(rows);
+    auto firstRows = std::make_shared<TermDocumentMatrix>();
+    firstRows->AssignText(*corpus, 5);
+    firstRows->Preprocess();
+    firstRows->BuildVocab(0);
+    firstRows->BuildTDM(1, 10);
+    ASSERT_EQ(firstRows->DocCount(), 5);
+    TextStream partial;
+    partial.SetDocumentSet(corpus);
+    partial.SetTermDocumentMatrix(firstRows);
+    ASSERT_TRUE(partial.BuildTermIntervalFrequencyModel(kTimeField, 3));
+
+    auto full = BuildStream(blanked, 3);
+    ASSERT_TRUE(full->built);
+    const TextStream &oracle = full->stream;
+    ASSERT_EQ(firstRows->TermCount(), full->index->TermCount());
+    ASSERT_EQ(partial.IntervalCount(), oracle.IntervalCount());
+    for (int32_t i = 1; i <= oracle.IntervalCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(partial.IntervalDocCount(i), oracle.IntervalDocCount(i));
+        EXPECT_EQ(partial.IntervalHomogScore(i, 1), oracle.IntervalHomogScore(i, 1));
+        for (int32_t measure = 0; measure <= 2; ++measure)
+            EXPECT_EQ(partial.IntervalBurstScores(i, measure), oracle.IntervalBurstScores(i, measure)) << measure;
+        EXPECT_EQ(partial.TermSentimentScores(i, kPosField, kNegField),
+                  oracle.TermSentimentScores(i, kPosField, kNegField));
+        for (int32_t t = 1; t <= oracle.TDM->TermCount(); ++t)
+            EXPECT_EQ(partial.IntervalFrequency(t, i), oracle.IntervalFrequency(t, i)) << t;
+    }
+    for (int32_t t = 1; t <= oracle.TDM->TermCount(); ++t) {
+        EXPECT_EQ(partial.FirstTermInterval(t), oracle.FirstTermInterval(t)) << t;
+        EXPECT_EQ(partial.LastTermInterval(t), oracle.LastTermInterval(t)) << t;
+    }
+    // The last interval (rows 9 alone) holds no term the index saw: its shares are all 0.
+    EXPECT_EQ(partial.TIFM->Vector(partial.IntervalCount())->NZElementCount(), 0);
 }
 
 TEST(TextStreamBuild, SharesAreTheFractionOfRowsHoldingTheTerm) {
@@ -312,6 +360,45 @@ TEST(TextStreamDates, TurnsDatesIntoIntervals) {
     EXPECT_FALSE(unbuilt.IntervalFromDateTime("01/05/11 10:00:00", "h").has_value());
 }
 
+// With row 0 dated off every unit boundary (Tuesday 02:44:53), the dates put into interval i
+// lie within interval i's bounds, in every unit: the bounds start at the beginning of row 0's
+// unit, from which the boundaries are counted.
+TEST(TextStreamDates, BoundsHoldTheDatesPutIntoTheirInterval) {
+    std::vector<StreamRow> rows = rowsAt(timeRange(0, 99));
+    rows[0].date = "03/05/11 02:44:53";
+    auto s = BuildStream(rows, 3);
+    ASSERT_TRUE(s->built);
+    const TextStream &ts = s->stream;
+    const struct {
+        const char *unit;
+        long long seconds;
+        const char *firstStart;
+    } units[] = {
+        {"s", 1, "03/05/2011 02:44:53"},
+        {"n", 60, "03/05/2011 02:44:00"},
+        {"h", 3600, "03/05/2011 02:00:00"},
+        {"d", 86400, "03/05/2011"},
+        {"ww", 7 * 86400, "01/05/2011"},
+    };
+    const DateTime base = *ParseDateTime("03/05/11 02:44:53");
+    for (const auto &u : units) {
+        SCOPED_TRACE(u.unit);
+        EXPECT_EQ((*ts.IntervalDateTimeBounds(1, u.unit))[0], u.firstStart);
+        // Dates from two units before row 0 to twenty after, in steps of 0.37 units.
+        for (int k = -6; k <= 54; ++k) {
+            const DateTime date = base + std::chrono::seconds(k * u.seconds * 37 / 100);
+            const std::string text = FormatGeneralDate(date);
+            SCOPED_TRACE(text);
+            const std::optional<int32_t> i = ts.IntervalFromDateTime(text, u.unit);
+            ASSERT_TRUE(i.has_value());
+            const auto bounds = ts.IntervalDateTimeBounds(*i, u.unit);
+            ASSERT_TRUE(bounds.has_value());
+            EXPECT_LE(*ParseDateTime((*bounds)[0]), date);
+            EXPECT_LT(date, *ParseDateTime((*bounds)[1]));
+        }
+    }
+}
+
 TEST(TextStreamDates, IntervalBoundsChainInTheGeneralForm) {
     std::vector<StreamRow> rows = rowsAt(timeRange(0, 99));
     rows[0].date = "\"01/05/11 10:00:00\"";
@@ -322,8 +409,9 @@ TEST(TextStreamDates, IntervalBoundsChainInTheGeneralForm) {
     const Row cases[] = {
         {1, "h", "01/05/2011 10:00:00", "01/05/2011 17:00:00"},
         {3, "h", "02/05/2011", "02/05/2011 07:00:00"},
-        {1, "d", "01/05/2011 10:00:00", "08/05/2011 10:00:00"},
-        {2, "ww", "19/06/2011 10:00:00", "07/08/2011 10:00:00"},
+        // Days and weeks start at the midnight, or the Sunday midnight, before row 0's date.
+        {1, "d", "01/05/2011", "08/05/2011"},
+        {2, "ww", "19/06/2011", "07/08/2011"},
         {0, "h", "01/05/2011 03:00:00", "01/05/2011 10:00:00"},
     };
     for (const Row &c : cases) {

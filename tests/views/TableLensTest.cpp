@@ -832,31 +832,46 @@ TEST_F(LensTest, HeaderClicksMarkRows) {
     EXPECT_EQ(lens->CursorRow(), 4);
 }
 
-TEST_F(LensTest, PointsPastTheTableDoNothing) {
-    // A window taller and wider than the table: display rows and columns past its end.
+// A window taller and wider than the table: a display row past the last data row stands for
+// data row 0 (a hover reports row 0 with row 0's tip, a click moves the cursor to row 0 and
+// reports it, its header box only redraws); a display column past the last data column does
+// nothing.
+TEST_F(LensTest, RowsPastTheTableAreRowZeroColumnsPastItDoNothing) {
     lens->SetNumDataTable(makeTable(3, 2));
     lens->SetVisibleRows(6);
     lens->SetVisibleColumns(5);
     QSignalSpy click(lens.get(), &TableLens::CellMouseClick), over(lens.get(), &TableLens::CellMouseOver);
-    struct Case {
-        const char *name;
-        double x, y;
-    };
-    const Case cases[] = {
-        {"past the last data row", 1.5, 5.5},
-        {"past the last data column", 4.5, 1.5},
-        {"header of a row past the table", 0.5, 5.5},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        moveTo(c.x, c.y);
-        clickAt(c.x, c.y);
-        EXPECT_EQ(click.count(), 0);
-        EXPECT_EQ(over.count(), 0);
-        EXPECT_EQ(lens->CursorRow(), 1);
-        EXPECT_EQ(lens->CursorColumn(), 1);
-        EXPECT_EQ(lens->MarkedRowCount(), 0);
+
+    for (const double x : {4.5, 3.5}) { // past the last data column
+        SCOPED_TRACE(x);
+        moveTo(x, 1.5);
+        clickAt(x, 1.5);
+        moveTo(x, 5.5);
+        clickAt(x, 5.5);
     }
+    EXPECT_EQ(click.count(), 0);
+    EXPECT_EQ(over.count(), 0);
+    EXPECT_EQ(lens->CursorRow(), 1);
+    EXPECT_EQ(lens->CursorColumn(), 1);
+
+    moveTo(2.5, 5.5); // display row 5 of a three-row table, data column 2
+    ASSERT_EQ(over.count(), 1);
+    EXPECT_EQ(over.at(0).at(0).toInt(), 2); // the column first
+    EXPECT_EQ(over.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(lens->HoverRow(), 0);
+    EXPECT_EQ(lens->HoverColumn(), 2);
+    EXPECT_EQ(pic->ToolTipText(), QStringLiteral("(R0) , C2(C2): 0.000"));
+    clickAt(2.5, 4.5);
+    ASSERT_EQ(click.count(), 1);
+    EXPECT_EQ(click.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(click.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(click.at(0).at(2).toInt(), 1);
+    EXPECT_EQ(lens->CursorRow(), 0);
+    EXPECT_EQ(lens->CursorColumn(), 2);
+
+    clickAt(0.5, 5.5); // the header of a row without data
+    EXPECT_EQ(lens->MarkedRowCount(), 0);
+    EXPECT_EQ(click.count(), 1);
     EXPECT_EQ(lens->RowMap(3), 3);
     EXPECT_EQ(lens->RowMap(4), 0);
     EXPECT_EQ(lens->RowMap(6), 0);
