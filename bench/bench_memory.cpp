@@ -54,12 +54,21 @@ std::string cells(const DocumentSet &set) {
            " cells in heap blocks of their own (" + mb(longBytes) + " of text)";
 }
 
+// The columns of an index: their objects, the values they store, the room their blocks
+// hold (stored values included) and how many columns have a block.
 std::string columns(const TermDocumentMatrix &index) {
-    double stored = 0;
-    for (int32_t c = 1; c <= index.TDM.ColCount(); ++c) stored += index.TDM.Vector(c)->NZElementCount();
+    double stored = 0, room = 0, blocks = 0;
+    for (int32_t c = 1; c <= index.TDM.ColCount(); ++c) {
+        const SparseVectorSingle &v = *index.TDM.Vector(c);
+        stored += v.NZElementCount();
+        room += v.Capacity();
+        blocks += v.Capacity() > 1; // a room of one element needs no block
+    }
     return std::to_string(index.TermCount()) + " terms, " + std::to_string(index.TDM.ColCount()) + " columns (" +
            mb(static_cast<double>(index.TDM.ColCount()) * sizeof(SparseVectorSingle)) + " of column objects), " +
-           std::to_string(static_cast<long long>(stored)) + " stored values (" + mb(stored * 8) + ")";
+           std::to_string(static_cast<long long>(stored)) + " stored values (" + mb(stored * 8) + "), room for " +
+           std::to_string(static_cast<long long>(room)) + " in " + std::to_string(static_cast<long long>(blocks)) +
+           " blocks";
 }
 
 void express(DocumentSet &set, int field) {

@@ -27,8 +27,8 @@ constexpr int32_t kColumnsPerYield = 2048;
 // another vector over rows 1..rows: the sum, in walk's list order, of
 // dense(r) x walk(r), where dense(r) is 0 for a row it does not store or above rows.
 // Every product is formed, so the single-precision sum is the literal one.
-float mergedDot(const std::vector<int32_t> &walkRows, const std::vector<float> &walkValues,
-                const std::vector<int32_t> &denseRows, const std::vector<float> &denseValues, int32_t rows) {
+float mergedDot(std::span<const int32_t> walkRows, std::span<const float> walkValues,
+                std::span<const int32_t> denseRows, std::span<const float> denseValues, int32_t rows) {
     float dot = 0.0f;
     size_t q = 0;
     const size_t nd = denseRows.size();
@@ -176,7 +176,7 @@ float SparseMatrixSingle::GetSimilarity(int32_t col1, int32_t col2, const Sparse
         return metric == 2 ? 1.0f : 0.0f;
     }
     const SparseVectorSingle &b = columns_[static_cast<size_t>(col2 - 1)];
-    const float dot = mergedDot(a.indices_, a.values_, b.indices_, b.values_, rowCount_);
+    const float dot = mergedDot(a.ElementIndices(), a.ElementValues(), b.ElementIndices(), b.ElementValues(), rowCount_);
     if (metric != 2) return dot;
     const float m = b.Magnitude();
     if (!(m > 0)) return -1.0f;
@@ -192,7 +192,7 @@ SparseVectorSingle SparseMatrixSingle::GetSimilarityVector(int32_t col, const Sp
     if (!(m > 0)) return result; // every cosine would be -1
     // The dense copy over 1..RowCount; entries above the column's last element are 0
     // and read as 0 beyond the copy, so it ends there.
-    const int32_t length = std::min(rowCount_, v.indices_.empty() ? 0 : v.indices_.back());
+    const int32_t length = std::min(rowCount_, v.ElementIndices().empty() ? 0 : v.ElementIndices().back());
     const std::vector<float> d = length > 0 ? v.GetVectorArr(length) : std::vector<float>();
     const int32_t n = std::min(ColCount(), matrix2.ColCount());
     for (int32_t i = 1; i <= n; ++i)
@@ -232,14 +232,14 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
     // Rows above the last one that matrix2 stores add nothing: the row lists end there.
     int32_t rows = 0;
     for (int32_t j = 1; j <= c2; ++j) {
-        const auto &idx = matrix2.columns_[static_cast<size_t>(j - 1)].indices_;
+        const auto &idx = matrix2.columns_[static_cast<size_t>(j - 1)].ElementIndices();
         auto it = std::upper_bound(idx.begin(), idx.end(), rowCount_);
         if (it != idx.begin()) rows = std::max(rows, *(it - 1));
     }
 
     size_t work = 0;
-    for (const SparseVectorSingle &col : columns_) work += col.indices_.size();
-    for (int32_t j = 1; j <= c2; ++j) work += matrix2.columns_[static_cast<size_t>(j - 1)].indices_.size();
+    for (const SparseVectorSingle &col : columns_) work += col.ElementIndices().size();
+    for (int32_t j = 1; j <= c2; ++j) work += matrix2.columns_[static_cast<size_t>(j - 1)].ElementIndices().size();
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     if (work < 200000 || c < 4) threads = 1;
     threads = std::min<unsigned>(threads, static_cast<unsigned>(c));
@@ -254,7 +254,8 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
         if (k >= static_cast<size_t>(c2)) return;
         const SparseVectorSingle &col = matrix2.columns_[k];
         if (cosine) innerMagnitude[k + 1] = col.Magnitude();
-        literal[k + 1] = std::any_of(col.values_.begin(), col.values_.end(), [](float v) { return !std::isfinite(v); });
+        const std::span<const float> values = col.ElementValues();
+        literal[k + 1] = std::any_of(values.begin(), values.end(), [](float v) { return !std::isfinite(v); });
     });
     std::vector<int32_t> literalColumns;
     for (int32_t j = 1; j <= c2; ++j)
@@ -270,9 +271,9 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
     if (&matrix2 == this && literalColumns.empty() && rows <= c && IsSymmetric(host)) {
         for (int32_t r = 1; r <= rows; ++r) {
             const SparseVectorSingle &col = columns_[static_cast<size_t>(r - 1)];
-            rowCols[static_cast<size_t>(r)] = col.indices_.data();
-            rowVals[static_cast<size_t>(r)] = col.values_.data();
-            rowLength[static_cast<size_t>(r)] = col.indices_.size();
+            rowCols[static_cast<size_t>(r)] = col.ElementIndices().data();
+            rowVals[static_cast<size_t>(r)] = col.ElementValues().data();
+            rowLength[static_cast<size_t>(r)] = col.ElementIndices().size();
         }
     } else {
         // Built in blocks of rows, so that every block writes only its own part of the lists.
@@ -284,8 +285,10 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
             for (int32_t j = 1; j <= c2; ++j) {
                 if (literal[static_cast<size_t>(j)]) continue;
                 const SparseVectorSingle &col = matrix2.columns_[static_cast<size_t>(j - 1)];
-                for (size_t p = col.lowerBound(blockStart[b]); p < col.indices_.size() && col.indices_[p] < blockStart[b + 1]; ++p)
-                    fn(j, col.indices_[p], col.values_[p]);
+                const std::span<const int32_t> rowsOf = col.ElementIndices();
+                const std::span<const float> valuesOf = col.ElementValues();
+                for (size_t p = col.lowerBound(blockStart[b]); p < rowsOf.size() && rowsOf[p] < blockStart[b + 1]; ++p)
+                    fn(j, rowsOf[p], valuesOf[p]);
             }
         };
         std::vector<size_t> rowStart(static_cast<size_t>(rows) + 2, 0);
@@ -332,13 +335,15 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
         if (cosine && !(outerMagnitude[static_cast<size_t>(i)] > 0)) return out; // every cosine is -1
         const int32_t first = cosine ? i + 1 : i;
         const SparseVectorSingle &outer = columns_[static_cast<size_t>(i - 1)];
+        const std::span<const int32_t> outerRows = outer.ElementIndices();
+        const std::span<const float> outerValues = outer.ElementValues();
         // The products this column will add, at most; when they are many against the
         // later columns, every later accumulator is read back in order instead of keeping
         // a list of those touched. A column never touched keeps its +0, which gives no cell
         // either way (a sum that starts at +0 never becomes -0).
         size_t products = 0;
-        for (size_t p = 0; p < outer.indices_.size() && outer.indices_[p] <= rows; ++p)
-            products += rowLength[static_cast<size_t>(outer.indices_[p])];
+        for (size_t p = 0; p < outerRows.size() && outerRows[p] <= rows; ++p)
+            products += rowLength[static_cast<size_t>(outerRows[p])];
         const bool readAll = products >= static_cast<size_t>(c - first + 1) / 4;
         auto touch = [&s, readAll](int32_t j) {
             if (!readAll && !s.touched[static_cast<size_t>(j)]) {
@@ -346,10 +351,10 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
                 s.list.push_back(j);
             }
         };
-        for (size_t p = 0; p < outer.indices_.size(); ++p) {
-            const int32_t r = outer.indices_[p];
+        for (size_t p = 0; p < outerRows.size(); ++p) {
+            const int32_t r = outerRows[p];
             if (r > rows) break; // and above RowCount: not in the dense copy
-            const float d = outer.values_[p];
+            const float d = outerValues[p];
             const int32_t *begin = rowCols[static_cast<size_t>(r)];
             const int32_t *end = begin + rowLength[static_cast<size_t>(r)];
             const int32_t *q = std::lower_bound(begin, end, first);
@@ -368,7 +373,7 @@ bool SparseMatrixSingle::SimilarityRows(const SparseMatrixSingle &matrix2, int32
             if (j < first) continue;
             const SparseVectorSingle &inner = matrix2.columns_[static_cast<size_t>(j - 1)];
             s.acc[static_cast<size_t>(j)] =
-                mergedDot(inner.indices_, inner.values_, outer.indices_, outer.values_, rowCount_);
+                mergedDot(inner.ElementIndices(), inner.ElementValues(), outerRows, outerValues, rowCount_);
             touch(j);
         }
         auto cell = [&](int32_t j) {
@@ -530,19 +535,20 @@ bool SparseMatrixSingle::IsSymmetric(Host &host) const {
     for (int32_t col = 1; col <= c; ++col) {
         if (col % kColumnsPerYield == 0) host.Yield();
         const SparseVectorSingle &v = columns_[static_cast<size_t>(col - 1)];
-        for (size_t p = 0; p < v.indices_.size(); ++p) {
-            const int32_t r = v.indices_[p];
+        const std::span<const int32_t> rowsOf = v.ElementIndices();
+        for (size_t p = 0; p < rowsOf.size(); ++p) {
+            const int32_t r = rowsOf[p];
             if (r > c) return false;
             const SparseVectorSingle &mirror = columns_[static_cast<size_t>(r - 1)];
             size_t &k = cursor[static_cast<size_t>(r - 1)];
-            if (k >= mirror.indices_.size() || mirror.indices_[k] != col) return false;
-            float a = v.values_[p], b = mirror.values_[k];
+            if (k >= mirror.ElementIndices().size() || mirror.ElementIndices()[k] != col) return false;
+            float a = v.ElementValues()[p], b = mirror.ElementValues()[k];
             if (std::memcmp(&a, &b, sizeof a) != 0) return false;
             ++k;
         }
     }
     for (int32_t col = 1; col <= c; ++col)
-        if (cursor[static_cast<size_t>(col - 1)] != columns_[static_cast<size_t>(col - 1)].indices_.size()) return false;
+        if (cursor[static_cast<size_t>(col - 1)] != columns_[static_cast<size_t>(col - 1)].ElementIndices().size()) return false;
     return true;
 }
 
@@ -618,10 +624,12 @@ std::vector<std::vector<float>> SparseMatrixSingle::GetDenseMatrix() const {
                                           std::vector<float>(columns_.size(), -1.0f));
     for (size_t c = 0; c < columns_.size(); ++c) {
         const SparseVectorSingle &col = columns_[c];
-        for (size_t p = 0; p < col.indices_.size(); ++p) {
-            const int32_t r = col.indices_[p];
+        const std::span<const int32_t> rowsOf = col.ElementIndices();
+        const std::span<const float> valuesOf = col.ElementValues();
+        for (size_t p = 0; p < rowsOf.size(); ++p) {
+            const int32_t r = rowsOf[p];
             if (r > rowCount_) break;
-            dense[static_cast<size_t>(r - 1)][c] = col.values_[p];
+            dense[static_cast<size_t>(r - 1)][c] = valuesOf[p];
         }
     }
     return dense;
@@ -641,9 +649,10 @@ void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/, Host &host) {
     std::vector<size_t> start(static_cast<size_t>(c) + 2, 0);
     for (int32_t j = 1; j <= c; ++j) {
         if (j % kColumnsPerYield == 0) host.Yield();
-        const SparseVectorSingle &col = columns_[static_cast<size_t>(j - 1)];
-        for (size_t p = 0; p < col.indices_.size() && col.indices_[p] < j; ++p)
-            if (col.values_[p] > 0) ++start[static_cast<size_t>(col.indices_[p]) + 1];
+        const std::span<const int32_t> rowsOf = columns_[static_cast<size_t>(j - 1)].ElementIndices();
+        const std::span<const float> valuesOf = columns_[static_cast<size_t>(j - 1)].ElementValues();
+        for (size_t p = 0; p < rowsOf.size() && rowsOf[p] < j; ++p)
+            if (valuesOf[p] > 0) ++start[static_cast<size_t>(rowsOf[p]) + 1];
     }
     for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
     std::vector<int32_t> mirrorRows(start.back());
@@ -652,12 +661,13 @@ void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/, Host &host) {
         std::vector<size_t> fill(start.begin(), start.end() - 1);
         for (int32_t j = 1; j <= c; ++j) {
             if (j % kColumnsPerYield == 0) host.Yield();
-            const SparseVectorSingle &col = columns_[static_cast<size_t>(j - 1)];
-            for (size_t p = 0; p < col.indices_.size() && col.indices_[p] < j; ++p) {
-                if (!(col.values_[p] > 0)) continue;
-                const size_t at = fill[static_cast<size_t>(col.indices_[p])]++;
+            const std::span<const int32_t> rowsOf = columns_[static_cast<size_t>(j - 1)].ElementIndices();
+            const std::span<const float> valuesOf = columns_[static_cast<size_t>(j - 1)].ElementValues();
+            for (size_t p = 0; p < rowsOf.size() && rowsOf[p] < j; ++p) {
+                if (!(valuesOf[p] > 0)) continue;
+                const size_t at = fill[static_cast<size_t>(rowsOf[p])]++;
                 mirrorRows[at] = j;
-                mirrorVals[at] = col.values_[p];
+                mirrorVals[at] = valuesOf[p];
             }
         }
     }
@@ -670,22 +680,26 @@ void SparseMatrixSingle::MakeSymmetric(bool /*top2Bottom*/, Host &host) {
         const size_t above = col.lowerBound(c + 1);  // rows above c
         const size_t m0 = start[static_cast<size_t>(i)], m1 = start[static_cast<size_t>(i) + 1];
         if (upTo == above && m0 == m1) continue; // nothing below the diagonal before or after
-        rowsOut.assign(col.indices_.begin(), col.indices_.begin() + static_cast<std::ptrdiff_t>(upTo));
-        valsOut.assign(col.values_.begin(), col.values_.begin() + static_cast<std::ptrdiff_t>(upTo));
+        const std::span<const int32_t> rowsOf = col.ElementIndices();
+        const std::span<const float> valuesOf = col.ElementValues();
+        rowsOut.assign(rowsOf.begin(), rowsOf.begin() + static_cast<std::ptrdiff_t>(upTo));
+        valsOut.assign(valuesOf.begin(), valuesOf.begin() + static_cast<std::ptrdiff_t>(upTo));
         rowsOut.insert(rowsOut.end(), mirrorRows.begin() + static_cast<std::ptrdiff_t>(m0),
                        mirrorRows.begin() + static_cast<std::ptrdiff_t>(m1));
         valsOut.insert(valsOut.end(), mirrorVals.begin() + static_cast<std::ptrdiff_t>(m0),
                        mirrorVals.begin() + static_cast<std::ptrdiff_t>(m1));
-        rowsOut.insert(rowsOut.end(), col.indices_.begin() + static_cast<std::ptrdiff_t>(above), col.indices_.end());
-        valsOut.insert(valsOut.end(), col.values_.begin() + static_cast<std::ptrdiff_t>(above), col.values_.end());
-        col.indices_.assign(rowsOut.begin(), rowsOut.end());
-        col.values_.assign(valsOut.begin(), valsOut.end());
+        rowsOut.insert(rowsOut.end(), rowsOf.begin() + static_cast<std::ptrdiff_t>(above), rowsOf.end());
+        valsOut.insert(valsOut.end(), valuesOf.begin() + static_cast<std::ptrdiff_t>(above), valuesOf.end());
+        col.assignElements(rowsOut, valsOut);
     }
 }
 
 void SparseMatrixSingle::Reset(int32_t rc, int32_t cc) {
     rowCount_ = rc < 0 ? 0 : rc;
-    columns_ = std::vector<SparseVectorSingle>(static_cast<size_t>(cc < 0 ? 0 : cc));
+    // The old columns go before the new list is made, so that resetting a large matrix
+    // never holds both; the list is sized exactly.
+    std::vector<SparseVectorSingle>().swap(columns_);
+    columns_.resize(static_cast<size_t>(cc < 0 ? 0 : cc));
 }
 
 void SparseMatrixSingle::TruncateLocal(int32_t k) {
@@ -701,16 +715,17 @@ void SparseMatrixSingle::Transpose() {
     const size_t rows = static_cast<size_t>(rowCount_);
     std::vector<SparseVectorSingle> t(rows);
     size_t stored = 0;
-    for (const SparseVectorSingle &col : columns_) stored += col.indices_.size();
+    for (const SparseVectorSingle &col : columns_) stored += col.ElementIndices().size();
     unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     if (stored < 200000 || columns_.size() < 1024 || rows * threads > (size_t{1} << 24)) threads = 1;
     std::vector<size_t> colStart(threads + 1);
     for (unsigned b = 0; b <= threads; ++b) colStart[b] = columns_.size() * b / threads;
     auto forEachIn = [&](size_t b, auto &&fn) {
         for (size_t c = colStart[b]; c < colStart[b + 1]; ++c) {
-            const SparseVectorSingle &col = columns_[c];
-            for (size_t p = 0; p < col.indices_.size() && col.indices_[p] <= rowCount_; ++p)
-                if (col.values_[p] > 0) fn(c, static_cast<size_t>(col.indices_[p] - 1), col.values_[p]);
+            const std::span<const int32_t> rowsOf = columns_[c].ElementIndices();
+            const std::span<const float> valuesOf = columns_[c].ElementValues();
+            for (size_t p = 0; p < rowsOf.size() && rowsOf[p] <= rowCount_; ++p)
+                if (valuesOf[p] > 0) fn(c, static_cast<size_t>(rowsOf[p] - 1), valuesOf[p]);
         }
     };
     // place[b][r]: first the count of block b in row r, then where block b writes in T's column r.
@@ -724,15 +739,14 @@ void SparseMatrixSingle::Transpose() {
                 place[b][r] = total;
                 total += count;
             }
-            t[r].indices_.resize(total);
-            t[r].values_.resize(total);
+            t[r].resizeForOverwrite(total);
         }
     });
     parallelFor(threads, threads, [&](size_t b) {
         forEachIn(b, [&](size_t c, size_t r, float v) {
             const uint32_t at = place[b][r]++;
-            t[r].indices_[at] = static_cast<int32_t>(c + 1);
-            t[r].values_[at] = v;
+            t[r].elements()[at] = static_cast<int32_t>(c + 1);
+            t[r].values()[at] = v;
         });
     });
     for (SparseVectorSingle &col : t) col.SetDimensionCount(col.DimensionCount());
@@ -754,11 +768,17 @@ void SparseMatrixSingle::SetMatrixSelective(const SparseMatrixSingle &src, int32
     std::vector<SparseVectorSingle> out(static_cast<size_t>(cols));
     for (int64_t c = 0; c < cols; ++c) {
         const SparseVectorSingle &from = src.columns_[static_cast<size_t>(c1 - 1 + c)];
-        for (size_t p = from.lowerBound(static_cast<int32_t>(first)); p < from.indices_.size(); ++p) {
-            const int32_t r = from.indices_[p];
+        const std::span<const int32_t> rowsOf = from.ElementIndices();
+        const std::span<const float> valuesOf = from.ElementValues();
+        const size_t begin = from.lowerBound(static_cast<int32_t>(first));
+        const size_t end = last >= std::numeric_limits<int32_t>::max() ? rowsOf.size()
+                                                                        : from.lowerBound(static_cast<int32_t>(last + 1));
+        if (end > begin) out[static_cast<size_t>(c)].reserve(static_cast<uint32_t>(end - begin));
+        for (size_t p = begin; p < rowsOf.size(); ++p) {
+            const int32_t r = rowsOf[p];
             if (r > last) break;
-            if (from.values_[p] > 0)
-                out[static_cast<size_t>(c)].appendUnchecked(static_cast<int32_t>(r - first + 1), from.values_[p]);
+            if (valuesOf[p] > 0)
+                out[static_cast<size_t>(c)].appendUnchecked(static_cast<int32_t>(r - first + 1), valuesOf[p]);
         }
     }
     rowCount_ = static_cast<int32_t>(rows);
@@ -770,7 +790,7 @@ void SparseMatrixSingle::SetMatrixSelective(const SparseMatrixSingle &src, int32
 void SparseMatrixSingle::SetMatrix(const SparseMatrixSingle &src) {
     std::vector<SparseVectorSingle> out(src.columns_.size());
     size_t stored = 0;
-    for (const SparseVectorSingle &col : src.columns_) stored += col.indices_.size();
+    for (const SparseVectorSingle &col : src.columns_) stored += col.ElementIndices().size();
     const unsigned threads = stored + out.size() < 200000 ? 1u
                                                           : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     parallelFor(threads, threads, [&](size_t b) {
@@ -778,10 +798,11 @@ void SparseMatrixSingle::SetMatrix(const SparseMatrixSingle &src) {
         for (size_t c = c0; c < c1; ++c) {
             const SparseVectorSingle &from = src.columns_[c];
             SparseVectorSingle &to = out[c];
-            to.indices_.reserve(from.indices_.size());
-            to.values_.reserve(from.values_.size());
-            for (size_t p = 0; p < from.indices_.size(); ++p)
-                if (from.values_[p] > 0) to.appendUnchecked(from.indices_[p], from.values_[p]);
+            to.reserve(from.size_);
+            const std::span<const int32_t> rowsOf = from.ElementIndices();
+            const std::span<const float> valuesOf = from.ElementValues();
+            for (size_t p = 0; p < rowsOf.size(); ++p)
+                if (valuesOf[p] > 0) to.appendUnchecked(rowsOf[p], valuesOf[p]);
             to.SetDimensionCount(from.DimensionCount());
         }
     });

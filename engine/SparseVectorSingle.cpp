@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace quillmap {
 
@@ -28,25 +31,138 @@ inline float cosineOf(float dot, float magnitudeA, float magnitudeB) {
 
 } // namespace
 
+namespace {
+
+// A block of `room` element numbers followed by `room` values.
+int32_t *allocateBlock(uint32_t room) {
+    return static_cast<int32_t *>(::operator new(static_cast<size_t>(room) * (sizeof(int32_t) + sizeof(float))));
+}
+
+// Element numbers are positive 32-bit integers, strictly ascending: no vector holds more.
+constexpr uint32_t kMostElements = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+
+// A term index holds one vector per document: the storage (a block pointer or one
+// element), the two counts and the two 32-bit fields, nothing more.
+static_assert(sizeof(void *) != 8 || sizeof(SparseVectorSingle) == 24);
+
+} // namespace
+
+void SparseVectorSingle::freeBlock(int32_t *block) { ::operator delete(block); }
+
+// Drops the elements and gives the vector a room of exactly `room` (size_ becomes 0).
+void SparseVectorSingle::resetRoom(uint32_t room) {
+    size_ = 0;
+    if (room == capacity_) return;
+    int32_t *block = room > 1 ? allocateBlock(room) : nullptr;
+    releaseBlock();
+    if (block) store_.block = block;
+    capacity_ = room;
+}
+
+SparseVectorSingle::SparseVectorSingle(const SparseVectorSingle &other)
+    : declaredDimension_(other.declaredDimension_), listCursor_(other.listCursor_) {
+    assignElements(other.ElementIndices(), other.ElementValues());
+}
+
+SparseVectorSingle::SparseVectorSingle(SparseVectorSingle &&other) noexcept
+    : store_(other.store_), size_(other.size_), capacity_(other.capacity_),
+      declaredDimension_(other.declaredDimension_), listCursor_(other.listCursor_) {
+    other.store_.block = nullptr;
+    other.size_ = other.capacity_ = 0;
+    other.declaredDimension_ = other.listCursor_ = 0;
+}
+
+SparseVectorSingle &SparseVectorSingle::operator=(const SparseVectorSingle &other) {
+    if (this == &other) return *this;
+    assignElements(other.ElementIndices(), other.ElementValues());
+    declaredDimension_ = other.declaredDimension_;
+    listCursor_ = other.listCursor_;
+    return *this;
+}
+
+SparseVectorSingle &SparseVectorSingle::operator=(SparseVectorSingle &&other) noexcept {
+    if (this == &other) return *this;
+    releaseBlock();
+    store_ = other.store_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    declaredDimension_ = other.declaredDimension_;
+    listCursor_ = other.listCursor_;
+    other.store_.block = nullptr;
+    other.size_ = other.capacity_ = 0;
+    other.declaredDimension_ = other.listCursor_ = 0;
+    return *this;
+}
+
+SparseVectorSingle::~SparseVectorSingle() { releaseBlock(); }
+
+void SparseVectorSingle::reallocate(uint32_t room) {
+    if (room < size_) room = size_;
+    if (room == capacity_) return;
+    if (room <= 1 && capacity_ <= 1) { // from one element's room to another's
+        capacity_ = room;
+        return;
+    }
+    Store next{nullptr};
+    if (room > 1) {
+        next.block = allocateBlock(room);
+        std::memcpy(next.block, elements(), size_ * sizeof(int32_t));
+        std::memcpy(next.block + room, values(), size_ * sizeof(float));
+    } else if (size_ == 1) {
+        next.one.element = elements()[0];
+        next.one.value = values()[0];
+    }
+    releaseBlock();
+    store_ = next;
+    capacity_ = room;
+}
+
+void SparseVectorSingle::grow() {
+    if (capacity_ >= kMostElements) throw std::length_error("SparseVectorSingle: too many elements");
+    // One element sits in the object; past it, the smallest block the allocator hands
+    // out holds three anyway.
+    const uint64_t next = capacity_ == 0 ? 1 : std::max<uint64_t>(uint64_t{capacity_} * 2, 3);
+    reallocate(static_cast<uint32_t>(std::min<uint64_t>(next, kMostElements)));
+}
+
+void SparseVectorSingle::resizeForOverwrite(uint32_t n) {
+    resetRoom(n);
+    size_ = n;
+}
+
+void SparseVectorSingle::assignElements(std::span<const int32_t> indices, std::span<const float> values) {
+    const uint32_t n = static_cast<uint32_t>(std::min(indices.size(), values.size()));
+    resetRoom(n);
+    if (n > 0) {
+        std::memcpy(elements(), indices.data(), n * sizeof(int32_t));
+        std::memcpy(this->values(), values.data(), n * sizeof(float));
+    }
+    size_ = n;
+}
+
 int32_t SparseVectorSingle::DimensionCount() const {
     if (declaredDimension_ != 0) return declaredDimension_;
-    return indices_.empty() ? 0 : indices_.back();
+    return size_ == 0 ? 0 : elements()[size_ - 1];
 }
 
 size_t SparseVectorSingle::lowerBound(int32_t element) const {
-    return static_cast<size_t>(std::lower_bound(indices_.begin(), indices_.end(), element) - indices_.begin());
+    const int32_t *begin = elements();
+    return static_cast<size_t>(std::lower_bound(begin, begin + size_, element) - begin);
 }
 
 void SparseVectorSingle::DeleteElement(int32_t index) {
     const size_t pos = lowerBound(index);
-    if (pos == indices_.size() || indices_[pos] != index) return;
-    indices_.erase(indices_.begin() + static_cast<std::ptrdiff_t>(pos));
-    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (pos == size_ || elements()[pos] != index) return;
+    --size_;
+    const size_t later = size_ - pos;
+    if (later == 0) return; // the last element: nothing to shift
+    std::memmove(elements() + pos, elements() + pos + 1, later * sizeof(int32_t));
+    std::memmove(values() + pos, values() + pos + 1, later * sizeof(float));
 }
 
 float SparseVectorSingle::Value(int32_t element) const {
     const size_t pos = lowerBound(element);
-    return pos < indices_.size() && indices_[pos] == element ? values_[pos] : 0.0f;
+    return pos < size_ && elements()[pos] == element ? values()[pos] : 0.0f;
 }
 
 void SparseVectorSingle::SetValue(int32_t element, float v) {
@@ -55,48 +171,55 @@ void SparseVectorSingle::SetValue(int32_t element, float v) {
         DeleteElement(element);
         return;
     }
-    if (indices_.empty() || element > indices_.back()) {
+    if (size_ == 0 || element > elements()[size_ - 1]) {
         appendUnchecked(element, v);
         return;
     }
     const size_t pos = lowerBound(element);
-    if (indices_[pos] == element) {
-        values_[pos] = v;
+    if (elements()[pos] == element) {
+        values()[pos] = v;
         return;
     }
-    indices_.insert(indices_.begin() + static_cast<std::ptrdiff_t>(pos), element);
-    values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(pos), v);
+    if (size_ == capacity_) grow();
+    const size_t later = size_ - pos;
+    std::memmove(elements() + pos + 1, elements() + pos, later * sizeof(int32_t));
+    std::memmove(values() + pos + 1, values() + pos, later * sizeof(float));
+    elements()[pos] = element;
+    values()[pos] = v;
+    ++size_;
 }
 
 bool SparseVectorSingle::IsEmpty(int32_t index) const {
     const size_t pos = lowerBound(index);
-    return pos == indices_.size() || indices_[pos] != index;
+    return pos == size_ || elements()[pos] != index;
 }
 
 float SparseVectorSingle::ValueByListIndex(int32_t index) const {
     if (index < 1 || index > NZElementCount()) return 0.0f;
-    return values_[static_cast<size_t>(index - 1)];
+    return values()[static_cast<size_t>(index - 1)];
 }
 
 void SparseVectorSingle::SetValueByListIndex(int32_t index, float value) {
     if (index < 1 || index > NZElementCount()) return;
-    values_[static_cast<size_t>(index - 1)] = value;
+    values()[static_cast<size_t>(index - 1)] = value;
 }
 
 int32_t SparseVectorSingle::ElementByListIndex(int32_t index) const {
     if (index < 1 || index > NZElementCount()) return 0;
-    return indices_[static_cast<size_t>(index - 1)];
+    return elements()[static_cast<size_t>(index - 1)];
 }
 
 float SparseVectorSingle::Magnitude() const {
     float sum = 0.0f;
-    for (float v : values_) sum += v * v;
+    for (float v : ElementValues()) sum += v * v;
     return std::sqrt(sum);
 }
 
 float SparseVectorSingle::GetSimilarity(std::span<const float> vec2Arr, int32_t metric, float vec2Magnitude) const {
+    const int32_t *indices = elements();
+    const float *vals = values();
     float dot = 0.0f;
-    for (size_t p = 0; p < indices_.size(); ++p) dot += denseAt(vec2Arr, indices_[p]) * values_[p];
+    for (size_t p = 0; p < size_; ++p) dot += denseAt(vec2Arr, indices[p]) * vals[p];
     if (metric != 2) return dot;
     if (!(vec2Magnitude > 0)) return -1.0f;
     return cosineOf(dot, Magnitude(), vec2Magnitude);
@@ -106,8 +229,7 @@ namespace {
 
 // The inner product in groups of four positions (each group one 4-component dot
 // product summed left to right), then the last n mod 4 positions one at a time.
-float dotFourAtATime(const std::vector<int32_t> &indices, const std::vector<float> &values,
-                     std::span<const float> arr) {
+float dotFourAtATime(std::span<const int32_t> indices, std::span<const float> values, std::span<const float> arr) {
     const size_t n = indices.size();
     const size_t groups = n / 4;
     float dot = 0.0f;
@@ -126,22 +248,24 @@ float dotFourAtATime(const std::vector<int32_t> &indices, const std::vector<floa
 
 float SparseVectorSingle::GetSimilarityDX8(std::span<const float> vec2Arr, int32_t metric,
                                            float vec2Magnitude) const {
-    const float dot = dotFourAtATime(indices_, values_, vec2Arr);
+    const float dot = dotFourAtATime(ElementIndices(), ElementValues(), vec2Arr);
     if (metric != 2) return dot;
     return cosineOf(dot, Magnitude(), vec2Magnitude);
 }
 
 float SparseVectorSingle::GetSimilarityDX8_old(const SparseVectorSingle &vec, std::span<const float> vectorArr,
                                                int32_t metric) const {
-    const float dot = dotFourAtATime(indices_, values_, vectorArr);
+    const float dot = dotFourAtATime(ElementIndices(), ElementValues(), vectorArr);
     if (metric != 2) return dot;
     return cosineOf(dot, vec.Magnitude(), Magnitude());
 }
 
 float SparseVectorSingle::GetSimilarity_old(const SparseVectorSingle &vec, std::span<const float> vectorArr,
                                             int32_t metric) const {
+    const int32_t *indices = elements();
+    const float *vals = values();
     float dot = 0.0f;
-    for (size_t p = 0; p < indices_.size(); ++p) dot += denseAt(vectorArr, indices_[p]) * values_[p];
+    for (size_t p = 0; p < size_; ++p) dot += denseAt(vectorArr, indices[p]) * vals[p];
     if (metric != 2) return dot;
     return cosineOf(dot, vec.Magnitude(), Magnitude());
 }
@@ -150,9 +274,11 @@ std::vector<float> SparseVectorSingle::GetVectorArr(int32_t numElements) const {
     if (numElements == 0) numElements = declaredDimension_;
     if (numElements <= 0) return {};
     std::vector<float> out(static_cast<size_t>(numElements), 0.0f);
-    for (size_t p = 0; p < indices_.size(); ++p) {
-        if (indices_[p] > numElements) break;
-        out[static_cast<size_t>(indices_[p] - 1)] = values_[p];
+    const int32_t *indices = elements();
+    const float *vals = values();
+    for (size_t p = 0; p < size_; ++p) {
+        if (indices[p] > numElements) break;
+        out[static_cast<size_t>(indices[p] - 1)] = vals[p];
     }
     return out;
 }
@@ -161,14 +287,11 @@ void SparseVectorSingle::SetVector(std::span<const float> denseVector, int32_t d
     if (dimensions < 0) dimensions = 0;
     declaredDimension_ = dimensions;
     clearElements();
-    const size_t room = std::min<size_t>(static_cast<size_t>(dimensions), 1000);
-    indices_.reserve(room);
-    values_.reserve(room);
     const size_t available = std::min(denseVector.size(), static_cast<size_t>(dimensions));
+    reserve(static_cast<uint32_t>(std::min<size_t>(available, 1000)));
     for (size_t i = 0; i < available; ++i)
         if (denseVector[i] != 0.0f) appendUnchecked(static_cast<int32_t>(i + 1), denseVector[i]);
-    indices_.shrink_to_fit();
-    values_.shrink_to_fit();
+    ShrinkToFit();
 }
 
 // Top-K truncation without the dense copy.
@@ -181,21 +304,23 @@ void SparseVectorSingle::SetVector(std::span<const float> denseVector, int32_t d
 // Complexity: O(n) selection (nth_element) plus O(n) rebuild, n stored elements.
 // Held against the literal selection by SparseVectorSingle.TruncateLocalMatchesTheDenseSelection.
 void SparseVectorSingle::TruncateLocal(int32_t k) {
-    const int64_t d = declaredDimension_ != 0 ? declaredDimension_ : (indices_.empty() ? 0 : indices_.back());
+    int32_t *indices = elements();
+    float *vals = values();
+    const int64_t d = declaredDimension_ != 0 ? declaredDimension_ : (size_ == 0 ? 0 : indices[size_ - 1]);
     const int64_t keep = std::min<int64_t>(k, d);
     // d fits in 32 bits: it is a declared dimension or a stored element number.
-    const size_t inRange = static_cast<size_t>(
-        std::upper_bound(indices_.begin(), indices_.end(), static_cast<int32_t>(d)) - indices_.begin());
+    const size_t inRange =
+        static_cast<size_t>(std::upper_bound(indices, indices + size_, static_cast<int32_t>(d)) - indices);
     std::vector<size_t> positives, negatives;
     int64_t zeros = d - static_cast<int64_t>(inRange);
     for (size_t p = 0; p < inRange; ++p) {
-        const float v = values_[p];
+        const float v = vals[p];
         if (v > 0) positives.push_back(p);
         else if (v == 0) ++zeros;
         else if (v < 0 && v != -std::numeric_limits<float>::infinity()) negatives.push_back(p);
     }
     // Better first: larger value, then the lower position (= lower element number).
-    auto better = [this](size_t a, size_t b) { return values_[a] > values_[b] || (values_[a] == values_[b] && a < b); };
+    auto better = [vals](size_t a, size_t b) { return vals[a] > vals[b] || (vals[a] == vals[b] && a < b); };
     auto selectBest = [&](std::vector<size_t> &list, int64_t count) {
         if (count <= 0) {
             list.clear();
@@ -209,44 +334,43 @@ void SparseVectorSingle::TruncateLocal(int32_t k) {
     const int64_t rest = keep - static_cast<int64_t>(positives.size()) - zeros;
     selectBest(negatives, rest);
 
-    std::vector<char> kept(indices_.size(), 0);
+    std::vector<char> kept(size_, 0);
     for (size_t p : positives) kept[p] = 1;
     for (size_t p : negatives) kept[p] = 1;
-    size_t out = 0;
-    for (size_t p = 0; p < indices_.size(); ++p) {
+    uint32_t out = 0;
+    for (size_t p = 0; p < size_; ++p) {
         if (!kept[p]) continue;
-        indices_[out] = indices_[p];
-        values_[out] = values_[p];
+        indices[out] = indices[p];
+        vals[out] = vals[p];
         ++out;
     }
-    indices_.resize(out);
-    values_.resize(out);
-    indices_.shrink_to_fit();
-    values_.shrink_to_fit();
+    size_ = out;
+    ShrinkToFit();
 }
 
 void SparseVectorSingle::TruncateGlobal(float /*thresh*/) {}
 
 int32_t SparseVectorSingle::FirstElementIndex() {
     listCursor_ = 1;
-    return indices_.empty() ? -1 : indices_.front();
+    return size_ == 0 ? -1 : elements()[0];
 }
 
 int32_t SparseVectorSingle::LastElementIndex() {
     listCursor_ = NZElementCount();
-    return indices_.empty() ? 0 : indices_.back();
+    return size_ == 0 ? 0 : elements()[size_ - 1];
 }
 
 int32_t SparseVectorSingle::NextElementIndex() {
     if (listCursor_ < std::numeric_limits<int32_t>::max()) ++listCursor_;
     if (listCursor_ < 1 || listCursor_ > NZElementCount()) return -1;
-    return indices_[static_cast<size_t>(listCursor_ - 1)];
+    return elements()[static_cast<size_t>(listCursor_ - 1)];
 }
 
 void SparseVectorSingle::Normalise() {
     const float m = Magnitude();
     if (!(m > 0)) return;
-    for (float &v : values_) v /= m;
+    float *vals = values();
+    for (uint32_t p = 0; p < size_; ++p) vals[p] /= m;
 }
 
 } // namespace quillmap

@@ -13,6 +13,14 @@ class SparseMatrixSingle;
 // element number. Look-ups are binary searches; writing elements in ascending order
 // appends in amortised O(1); an insert in the middle shifts the later elements.
 //
+// A matrix of a million documents holds a million of these, most with a handful of
+// elements, so the object is kept small (24 bytes): one heap block holds the element
+// numbers followed by the values (capacity of each), with 32-bit size and capacity
+// beside the pointer. A room of one element sits in the pointer's place, so an empty
+// vector or one of a single element (a tweet's one author, its one link) owns no block.
+// Growth doubles the room; copies get exactly the room they need; deleting keeps the
+// room (ShrinkToFit gives it back).
+//
 // List positions (ValueByListIndex, ElementByListIndex) count from 1 in ascending
 // element order. Dense arrays are 0-based: entry k - 1 holds element k.
 //
@@ -21,9 +29,15 @@ class SparseMatrixSingle;
 // never stored.
 class SparseVectorSingle {
 public:
-    SparseVectorSingle() = default;
+    SparseVectorSingle() noexcept = default;
+    SparseVectorSingle(const SparseVectorSingle &other);
+    // A moved-from vector is left as a new one: empty, no declared dimension, cursor 0.
+    SparseVectorSingle(SparseVectorSingle &&other) noexcept;
+    SparseVectorSingle &operator=(const SparseVectorSingle &other);
+    SparseVectorSingle &operator=(SparseVectorSingle &&other) noexcept;
+    ~SparseVectorSingle();
 
-    int32_t NZElementCount() const { return static_cast<int32_t>(indices_.size()); }
+    int32_t NZElementCount() const { return static_cast<int32_t>(size_); }
     // The declared dimension when one is set, otherwise the highest stored element
     // number, 0 for an empty vector.
     int32_t DimensionCount() const;
@@ -98,24 +112,72 @@ public:
     void SetDimensionCount(int32_t dimensions) { declaredDimension_ = dimensions < 0 ? 0 : dimensions; }
     int32_t DeclaredDimension() const { return declaredDimension_; }
 
+    // The stored element numbers (strictly ascending) and their values, parallel, list
+    // position p at index p - 1. Valid until the vector next changes its elements or is
+    // moved (a single element is kept inside the object).
+    std::span<const int32_t> ElementIndices() const { return {elements(), size_}; }
+    std::span<const float> ElementValues() const { return {values(), size_}; }
+    // Room for this many elements before the vector has to grow.
+    int32_t Capacity() const { return static_cast<int32_t>(capacity_); }
+    // Gives back the room beyond the stored elements (a vector of one element or none
+    // frees its block).
+    void ShrinkToFit() { reallocate(size_); }
+
 private:
     friend class SparseMatrixSingle;
 
+    bool inBlock() const { return capacity_ > 1; }
+    int32_t *elements() { return inBlock() ? store_.block : &store_.one.element; }
+    const int32_t *elements() const { return inBlock() ? store_.block : &store_.one.element; }
+    float *values() { return inBlock() ? reinterpret_cast<float *>(store_.block + capacity_) : &store_.one.value; }
+    const float *values() const {
+        return inBlock() ? reinterpret_cast<const float *>(store_.block + capacity_) : &store_.one.value;
+    }
     // Position (0-based) of the first stored element >= element.
     size_t lowerBound(int32_t element) const;
     // Appends an element known to lie above every stored one.
     void appendUnchecked(int32_t element, float v) {
-        indices_.push_back(element);
-        values_.push_back(v);
+        if (size_ == capacity_) grow();
+        elements()[size_] = element;
+        values()[size_] = v;
+        ++size_;
     }
-    void clearElements() {
-        indices_.clear();
-        values_.clear();
+    void clearElements() { size_ = 0; }
+    // Room for at least n elements (no shrinking).
+    void reserve(uint32_t n) {
+        if (n > capacity_) reallocate(n);
     }
+    // Exactly n elements whose numbers and values the caller then writes in place, in a
+    // room of exactly n.
+    void resizeForOverwrite(uint32_t n);
+    // Replaces the elements by the given ones (ascending, parallel, as many of each, not
+    // this vector's own), in a room of exactly their number.
+    void assignElements(std::span<const int32_t> indices, std::span<const float> values);
+    void grow();
+    void resetRoom(uint32_t room);
+    // Moves the elements into a room of exactly `room` (at least size_) elements.
+    void reallocate(uint32_t room);
     void EmptyProc() {}
 
-    std::vector<int32_t> indices_; // ElementIndices, strictly ascending
-    std::vector<float> values_;    // ElementValues, parallel to indices_
+    // With a room of two or more: one block of capacity_ element numbers (ElementIndices,
+    // strictly ascending), then capacity_ values (ElementValues), the first size_ of each
+    // in use. With a room of 0 or 1: no block; the one element, if any, is `one`.
+    union Store {
+        int32_t *block;
+        struct {
+            int32_t element;
+            float value;
+        } one;
+    };
+    void releaseBlock() {
+        if (inBlock()) freeBlock(store_.block);
+        store_.block = nullptr;
+    }
+    static void freeBlock(int32_t *block);
+
+    Store store_{nullptr};
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
     int32_t declaredDimension_ = 0;
     int32_t listCursor_ = 0;
 };

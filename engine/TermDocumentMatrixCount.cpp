@@ -20,12 +20,13 @@ void clearScratch(SparseVectorSingle &v) {
 // BuildTDM keeps the literal count (per document a dense count array over all terms,
 // each token compared with the terms of its bucket, the array stored as the column) with
 // the token cache: each token's term number is looked up once per distinct token, each
-// document counts only the terms it touches and writes its column in ascending term
-// order. Pruning renumbers the stored elements old-to-new instead of going through dense
-// copies; the renumbering keeps term order, so columns stay sorted. O(tokens + stored
-// elements + distinct tokens). Columns are built in parallel runs of documents; the
-// frequencies are integer sums, so the result equals the serial one. Held by the
-// randomized test against the literal transcription.
+// document counts only the terms it touches and lists them in ascending term order.
+// Pruning renumbers the listed terms old-to-new instead of going through dense copies;
+// the renumbering keeps term order, so columns stay sorted. Every column is written once,
+// after the pruning is known, as a copy of exactly its size. O(tokens + stored elements +
+// distinct tokens). Documents are counted and written in parallel runs; the frequencies
+// are integer sums, so the result equals the serial one. Held by the randomized test
+// against the literal transcription.
 void TermDocumentMatrix::BuildTDM(int32_t minDF, int32_t maxDF) {
     const int32_t terms = std::max(termCount_, 0);
     const int32_t docs = std::max(docCount_, 0);
@@ -34,7 +35,15 @@ void TermDocumentMatrix::BuildTDM(int32_t minDF, int32_t maxDF) {
     TDM.Reset(terms, docs);
     if (!tokensValid_ || !tokenTermsValid_) mapTokensToTerms();
 
+    // Per run of documents, each document's terms with their counts, one document after
+    // another: document i of the run at [ends[i - 1], ends[i]).
+    struct Counted {
+        int32_t firstDoc = 0;
+        std::vector<uint32_t> ends;
+        std::vector<int32_t> terms, counts;
+    };
     const size_t chunks = tokenChunks_.size();
+    std::vector<Counted> counted(chunks);
     std::vector<std::vector<int32_t>> chunkDocFreqs(chunks), chunkGlobalFreqs(chunks);
     runTasks(chunks, [&](size_t c) {
         const TokenChunk &chunk = tokenChunks_[c];
@@ -44,10 +53,11 @@ void TermDocumentMatrix::BuildTDM(int32_t minDF, int32_t maxDF) {
         gf.assign(static_cast<size_t>(terms), 0);
         std::vector<int32_t> counts(static_cast<size_t>(terms) + 1, 0);
         std::vector<int32_t> touched;
-        SparseVectorSingle column;
+        Counted &out = counted[c];
+        out.firstDoc = chunk.firstDoc;
+        out.ends.reserve(chunk.ends.size());
         uint32_t begin = 0;
         for (size_t i = 0; i < chunk.ends.size(); ++i) {
-            const int32_t doc = chunk.firstDoc + static_cast<int32_t>(i) + 1;
             touched.clear();
             for (uint32_t k = begin; k < chunk.ends[i]; ++k) {
                 const int32_t t = tokenTerms_[static_cast<size_t>(chunk.ids[k])];
@@ -55,22 +65,17 @@ void TermDocumentMatrix::BuildTDM(int32_t minDF, int32_t maxDF) {
             }
             begin = chunk.ends[i];
             std::sort(touched.begin(), touched.end());
-            clearScratch(column);
             for (int32_t t : touched) {
                 const int32_t n = counts[static_cast<size_t>(t)];
-                column.SetValue(t, static_cast<float>(n));
+                out.terms.push_back(t);
+                out.counts.push_back(n);
                 ++df[static_cast<size_t>(t - 1)];
                 gf[static_cast<size_t>(t - 1)] += n;
                 counts[static_cast<size_t>(t)] = 0;
             }
-            column.SetDimensionCount(terms);
-            if (SparseVectorSingle *target = TDM.Vector(doc)) *target = column;
+            out.ends.push_back(static_cast<uint32_t>(out.terms.size()));
         }
     });
-    // Documents beyond the texts (none in the callers' order) keep empty columns.
-    for (int32_t d = 1; d <= docs; ++d)
-        if (SparseVectorSingle *target = TDM.Vector(d); target && target->NZElementCount() == 0)
-            target->SetDimensionCount(terms);
     for (size_t c = 0; c < chunks; ++c)
         for (int32_t t = 0; t < terms; ++t) {
             docFreqs_[static_cast<size_t>(t)] += chunkDocFreqs[c][static_cast<size_t>(t)];
@@ -86,27 +91,34 @@ void TermDocumentMatrix::BuildTDM(int32_t minDF, int32_t maxDF) {
     }
     host_->Yield();
     clearTokenCache();
+    // When nothing qualifies the index stays as counted; otherwise the rows are the kept
+    // terms (all of them when every term qualifies).
+    const bool prune = kept > 0 && kept < terms;
+    const int32_t rows = kept == 0 ? terms : kept;
+
+    runTasks(chunks, [&](size_t c) {
+        Counted &in = counted[c];
+        SparseVectorSingle column;
+        uint32_t begin = 0;
+        for (size_t i = 0; i < in.ends.size(); ++i) {
+            clearScratch(column);
+            for (uint32_t k = begin; k < in.ends[i]; ++k) {
+                const int32_t t = in.terms[k];
+                const int32_t row = prune ? renumber[static_cast<size_t>(t)] : t;
+                if (row > 0) column.SetValue(row, static_cast<float>(in.counts[k]));
+            }
+            begin = in.ends[i];
+            column.SetDimensionCount(rows);
+            if (SparseVectorSingle *target = TDM.Vector(in.firstDoc + static_cast<int32_t>(i) + 1)) *target = column;
+        }
+        in = Counted{}; // gives the run's lists back as soon as its columns stand
+    });
+    // Documents beyond the texts (none in the callers' order) keep empty columns.
+    for (int32_t d = 1; d <= docs; ++d)
+        if (SparseVectorSingle *target = TDM.Vector(d); target && target->NZElementCount() == 0)
+            target->SetDimensionCount(rows);
     if (kept == 0) return; // nothing qualifies: the index stays as counted
 
-    if (kept < terms) {
-        const size_t length = chunkLength();
-        runTasks((static_cast<size_t>(docs) + length - 1) / length, [&](size_t task) {
-            SparseVectorSingle column;
-            const int32_t first = static_cast<int32_t>(task * length) + 1;
-            const int32_t last = std::min(docs, static_cast<int32_t>((task + 1) * length));
-            for (int32_t d = first; d <= last; ++d) {
-                SparseVectorSingle *target = TDM.Vector(d);
-                clearScratch(column);
-                for (int32_t i = 1; i <= target->NZElementCount(); ++i) {
-                    const int32_t t = target->ElementByListIndex(i);
-                    if (t >= 1 && t <= terms && renumber[static_cast<size_t>(t)] > 0)
-                        column.SetValue(renumber[static_cast<size_t>(t)], target->ValueByListIndex(i));
-                }
-                column.SetDimensionCount(kept);
-                *target = column;
-            }
-        });
-    }
     for (int32_t t = 1; t <= terms; ++t) {
         const int32_t k = renumber[static_cast<size_t>(t)];
         if (k == 0 || k == t) continue;

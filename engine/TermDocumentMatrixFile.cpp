@@ -189,7 +189,12 @@ bool TermDocumentMatrix::LoadTDM(bool dfField) {
     } catch (const std::bad_alloc &) {
         return malformed("it is too large");
     }
-    for (int32_t d = 1; d <= docs; ++d) matrix.Vector(d)->SetDimensionCount(terms);
+    // The columns grew row by row; the room they no longer need goes back.
+    for (int32_t d = 1; d <= docs; ++d) {
+        SparseVectorSingle *column = matrix.Vector(d);
+        column->SetDimensionCount(terms);
+        column->ShrinkToFit();
+    }
 
     termCount_ = terms;
     docCount_ = docs;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <span>
@@ -481,6 +482,44 @@ TEST(SparseMatrixSingle, TransposeMatchesTheLiteralCopy) {
         }
         m.Transpose();
         expectSameMatrix(m, t);
+    }
+}
+
+// A term index's million columns are copied and transposed whole: each copied column
+// is sized to its elements, with no room left over from growing.
+TEST(SparseMatrixSingle, CopiesAndTheTransposeHoldNoSpareRoom) {
+    std::mt19937 rng(5150);
+    SparseMatrixSingle src;
+    src.Reset(300, 400);
+    for (int32_t c = 1; c <= 400; ++c) {
+        const int32_t n = static_cast<int32_t>(rng() % 12); // many of 0, 1 or 2 elements
+        for (int32_t k = 0; k < n; ++k)
+            src.SetValue(1 + static_cast<int32_t>(rng() % 330), c, static_cast<float>(1 + rng() % 9));
+    }
+    struct Row {
+        const char *name;
+        std::function<void(SparseMatrixSingle &)> make;
+    };
+    const std::vector<Row> rows = {
+        {"deep copy", [&](SparseMatrixSingle &m) { m.SetMatrix(src); }},
+        {"block of columns", [&](SparseMatrixSingle &m) { m.SetMatrixSelective(src, 20, 380); }},
+        {"square block", [&](SparseMatrixSingle &m) { m.SetMatrixSelective(src, 50, 250, true); }},
+        {"transpose", [&](SparseMatrixSingle &m) {
+             m.SetMatrix(src);
+             m.Transpose();
+         }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SparseMatrixSingle m;
+        r.make(m);
+        ASSERT_GT(m.ColCount(), 0);
+        int32_t stored = 0;
+        for (int32_t c = 1; c <= m.ColCount(); ++c) {
+            EXPECT_EQ(m.Vector(c)->Capacity(), m.Vector(c)->NZElementCount()) << "column " << c;
+            stored += m.Vector(c)->NZElementCount();
+        }
+        EXPECT_GT(stored, 0);
     }
 }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <random>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -347,4 +352,235 @@ TEST(SparseVectorSingle, NormaliseGivesLengthOne) {
     EXPECT_EQ(empty.NZElementCount(), 0);
     v.TruncateGlobal(0.5f); // does nothing
     EXPECT_EQ(v.NZElementCount(), 3);
+}
+
+namespace {
+
+// The elements as the two spans give them, checked against the list positions.
+Elements spanElements(const SparseVectorSingle &v) {
+    const std::span<const int32_t> indices = v.ElementIndices();
+    const std::span<const float> values = v.ElementValues();
+    EXPECT_EQ(indices.size(), static_cast<size_t>(v.NZElementCount()));
+    EXPECT_EQ(values.size(), indices.size());
+    Elements out;
+    for (size_t p = 0; p < indices.size() && p < values.size(); ++p) out.emplace_back(indices[p], values[p]);
+    return out;
+}
+
+// Same elements and values bit for bit (NaN included), same dimension.
+void expectSameVector(const SparseVectorSingle &got, const Elements &expected, int32_t declared) {
+    const Elements a = elements(got);
+    ASSERT_EQ(a.size(), expected.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].first, expected[i].first) << "position " << i + 1;
+        ASSERT_EQ(bits(a[i].second), bits(expected[i].second)) << "position " << i + 1;
+    }
+    const Elements s = spanElements(got);
+    ASSERT_EQ(s.size(), a.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        ASSERT_EQ(s[i].first, a[i].first);
+        ASSERT_EQ(bits(s[i].second), bits(a[i].second));
+    }
+    EXPECT_EQ(got.DeclaredDimension(), declared);
+    EXPECT_GE(got.Capacity(), got.NZElementCount());
+}
+
+} // namespace
+
+// Random edits of every kind against a plain ordered map, in vectors whose sizes keep
+// crossing the room of one element (held in the object) and the doublings of the block.
+TEST(SparseVectorSingle, StorageFollowsAnOrderedMapUnderRandomEdits) {
+    std::mt19937 rng(918273);
+    const float palette[] = {1.0f, 0.5f, 2.5f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()};
+    for (int trial = 0; trial < 400; ++trial) {
+        const int32_t range = std::vector<int32_t>{2, 4, 9, 40, 300}[static_cast<size_t>(trial % 5)];
+        std::map<int32_t, float> model;
+        int32_t declared = 0;
+        SparseVectorSingle v;
+        for (int step = 0; step < 200; ++step) {
+            const unsigned op = rng() % 100;
+            const int32_t e = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(range));
+            const float x = palette[rng() % 6];
+            if (op < 45) { // insert, overwrite or (for 0, negative, NaN) delete
+                v.SetValue(e, x);
+                if (x > 0) model[e] = x;
+                else model.erase(e);
+            } else if (op < 65) {
+                v.DeleteElement(e);
+                model.erase(e);
+            } else if (op < 75 && !model.empty()) { // any value in place, never a deletion
+                const int32_t p = 1 + static_cast<int32_t>(rng() % model.size());
+                v.SetValueByListIndex(p, x);
+                std::next(model.begin(), p - 1)->second = x;
+            } else if (op < 80) {
+                v.ShrinkToFit();
+                EXPECT_EQ(v.Capacity(), v.NZElementCount());
+            } else if (op < 85) {
+                SparseVectorSingle copy(v);
+                EXPECT_EQ(copy.Capacity(), copy.NZElementCount());
+                v = std::move(copy);
+            } else if (op < 90) {
+                SparseVectorSingle other;
+                for (int32_t k = 1; k <= static_cast<int32_t>(rng() % 6); ++k) other.SetValue(k * 7, 1.0f);
+                other = v; // over a room of any size
+                EXPECT_EQ(other.Capacity(), other.NZElementCount());
+                v = other;
+            } else if (op < 93) {
+                declared = static_cast<int32_t>(rng() % static_cast<unsigned>(range + 1));
+                v.SetDimensionCount(declared);
+            } else { // rebuilt from its dense copy over a declared dimension
+                declared = range;
+                std::vector<float> dense(static_cast<size_t>(range), 0.0f);
+                for (const auto &[k, value] : model) dense[static_cast<size_t>(k - 1)] = value;
+                v.SetVector(dense, range);
+                model.clear();
+                for (int32_t k = 1; k <= range; ++k)
+                    if (dense[static_cast<size_t>(k - 1)] != 0.0f) model[k] = dense[static_cast<size_t>(k - 1)];
+            }
+            SCOPED_TRACE("trial " + std::to_string(trial) + " step " + std::to_string(step) + " op " + std::to_string(op));
+            ASSERT_NO_FATAL_FAILURE(expectSameVector(v, Elements(model.begin(), model.end()), declared));
+            const int32_t probe = static_cast<int32_t>(rng() % static_cast<unsigned>(range + 2));
+            const auto it = model.find(probe);
+            EXPECT_EQ(bits(v.Value(probe)), bits(it == model.end() ? 0.0f : it->second)) << probe;
+            EXPECT_EQ(v.IsEmpty(probe), it == model.end()) << probe;
+            EXPECT_EQ(v.DimensionCount(), declared != 0 ? declared : (model.empty() ? 0 : model.rbegin()->first));
+        }
+    }
+}
+
+TEST(SparseVectorSingle, CopiesAndMovesCarryElementsDimensionAndCursor) {
+    struct Row {
+        const char *name;
+        std::vector<int32_t> source; // element numbers, each stored with value element / 2
+        std::vector<int32_t> target; // what the assigned-to vector held before
+    };
+    const std::vector<Row> rows = {
+        {"empty over empty", {}, {}},
+        {"empty over a block", {}, {1, 2, 3, 4, 5}},
+        {"one element over a block", {7}, {1, 2, 3}},
+        {"a block over one element", {2, 4, 6, 8, 10}, {9}},
+        {"a block over a larger block", {3, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"a block over a block of its size", {3, 5, 8}, {1, 2, 9}},
+    };
+    auto build = [](const std::vector<int32_t> &numbers) {
+        SparseVectorSingle v;
+        for (int32_t e : numbers) v.SetValue(e, static_cast<float>(e) / 2);
+        return v;
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SparseVectorSingle source = build(r.source);
+        source.SetDimensionCount(40);
+        source.FirstElementIndex(); // the cursor at position 2
+        source.NextElementIndex();
+        const Elements expected = elements(source);
+        const int32_t next = SparseVectorSingle(source).NextElementIndex();
+
+        SparseVectorSingle assigned = build(r.target);
+        assigned = source;
+        expectSameVector(assigned, expected, 40);
+        EXPECT_EQ(assigned.Capacity(), assigned.NZElementCount()); // a copy holds no spare room
+        EXPECT_EQ(assigned.NextElementIndex(), next);
+        expectSameVector(source, expected, 40); // the source is untouched
+
+        // The copy is independent: changing it leaves the source as it was.
+        assigned.SetValue(1000, 1.0f);
+        assigned.DeleteElement(r.source.empty() ? 0 : r.source.front());
+        expectSameVector(source, expected, 40);
+
+        SparseVectorSingle moveAssigned = build(r.target);
+        SparseVectorSingle donor(source);
+        moveAssigned = std::move(donor);
+        expectSameVector(moveAssigned, expected, 40);
+        EXPECT_EQ(moveAssigned.NextElementIndex(), next);
+        // A moved-from vector is a new one, and usable.
+        expectSameVector(donor, {}, 0);
+        EXPECT_EQ(donor.NextElementIndex(), -1);
+        donor.SetValue(3, 1.5f);
+        expectSameVector(donor, {{3, 1.5f}}, 0);
+
+        SparseVectorSingle moveBuilt(std::move(moveAssigned));
+        expectSameVector(moveBuilt, expected, 40);
+        expectSameVector(moveAssigned, {}, 0);
+
+        // Assigning a vector to itself, by copy or by move, changes nothing.
+        SparseVectorSingle &alias = source;
+        source = alias;
+        expectSameVector(source, expected, 40);
+        source = std::move(alias);
+        expectSameVector(source, expected, 40);
+        EXPECT_EQ(source.NextElementIndex(), next);
+    }
+}
+
+TEST(SparseVectorSingle, GrowthInsertsAndDeletionsKeepTheOrder) {
+    // Filled from the top down, every element goes in front of the others: each insert
+    // shifts them all, and the room grows past one element, three, six, twelve.
+    SparseVectorSingle v;
+    Elements expected;
+    for (int32_t e = 30; e >= 1; --e) {
+        v.SetValue(e * 3, static_cast<float>(e));
+        expected.insert(expected.begin(), {e * 3, static_cast<float>(e)});
+        ASSERT_NO_FATAL_FAILURE(expectSameVector(v, expected, 0)) << e;
+    }
+    // Inserts between stored neighbours, then deletions in the middle, at the front and at
+    // the back.
+    v.SetValue(4, 0.25f);
+    v.SetValue(89, 0.5f);
+    expected.insert(expected.begin() + 1, {4, 0.25f});
+    expected.insert(expected.end() - 1, {89, 0.5f});
+    expectSameVector(v, expected, 0);
+    for (int32_t e : {45, 3, 90, 4, 89}) {
+        v.DeleteElement(e);
+        expected.erase(std::find_if(expected.begin(), expected.end(), [e](const auto &x) { return x.first == e; }));
+        ASSERT_NO_FATAL_FAILURE(expectSameVector(v, expected, 0)) << e;
+    }
+    EXPECT_EQ(v.Value(44), 0.0f);
+    EXPECT_EQ(v.Value(87), 29.0f);
+
+    // Down to one element and to none: the room given back, the vector still usable.
+    while (v.NZElementCount() > 1) v.DeleteElement(v.ElementByListIndex(1));
+    v.ShrinkToFit();
+    EXPECT_EQ(v.Capacity(), 1);
+    expectSameVector(v, {{87, 29.0f}}, 0);
+    v.SetValue(2, 2.0f);
+    expectSameVector(v, {{2, 2.0f}, {87, 29.0f}}, 0);
+    v.DeleteElement(87);
+    v.DeleteElement(2);
+    v.ShrinkToFit();
+    EXPECT_EQ(v.Capacity(), 0);
+    expectSameVector(v, {}, 0);
+    EXPECT_EQ(v.FirstElementIndex(), -1);
+    EXPECT_EQ(v.Magnitude(), 0.0f);
+    v.SetValue(5, 4.0f);
+    expectSameVector(v, {{5, 4.0f}}, 0);
+}
+
+TEST(SparseVectorSingle, MoreElementsThanSixteenBitsCount) {
+    constexpr int32_t n = 70000; // past 65,536
+    SparseVectorSingle v;
+    for (int32_t e = 1; e <= n; ++e) v.SetValue(2 * e, static_cast<float>(e % 1000 + 1));
+    ASSERT_EQ(v.NZElementCount(), n);
+    EXPECT_EQ(v.ElementIndices().size(), static_cast<size_t>(n));
+    EXPECT_EQ(v.ElementByListIndex(n), 2 * n);
+    EXPECT_EQ(v.ElementByListIndex(65537), 2 * 65537);
+    EXPECT_EQ(v.Value(2 * 65537), static_cast<float>(65537 % 1000 + 1));
+    EXPECT_TRUE(v.IsEmpty(2 * 65537 + 1));
+    EXPECT_EQ(v.DimensionCount(), 2 * n);
+
+    // An insert and a deletion far past 65,536 positions shift the rest correctly.
+    v.SetValue(131075, 0.5f); // between elements 131,074 and 131,076
+    EXPECT_EQ(v.ElementByListIndex(65538), 131075);
+    EXPECT_EQ(v.ElementByListIndex(65539), 131076);
+    v.DeleteElement(4);
+    EXPECT_EQ(v.NZElementCount(), n);
+    EXPECT_EQ(v.ElementByListIndex(2), 6);
+    EXPECT_EQ(v.ElementByListIndex(65537), 131075);
+
+    const SparseVectorSingle copy(v);
+    EXPECT_EQ(copy.NZElementCount(), n);
+    EXPECT_EQ(copy.Capacity(), n);
+    EXPECT_EQ(elements(copy), elements(v));
+    EXPECT_EQ(copy.GetVectorArr(2 * n).size(), static_cast<size_t>(2 * n));
+    EXPECT_EQ(copy.GetVectorArr(2 * n)[131074], 0.5f);
 }

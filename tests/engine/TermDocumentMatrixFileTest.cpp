@@ -114,6 +114,8 @@ TEST_F(TermDocumentMatrixFile, RoundTrip) {
     EXPECT_EQ(index.TDM.Value(3, 2), 3.0f);
     EXPECT_TRUE(index.TDM.IsEmpty(3, 1));
     EXPECT_EQ(index.TDM.Vector(1)->DimensionCount(), 3);
+    for (int32_t d = 1; d <= 2; ++d) // read term by term, the columns keep no room to spare
+        EXPECT_EQ(index.TDM.Vector(d)->Capacity(), index.TDM.Vector(d)->NZElementCount()) << d;
     EXPECT_EQ(index.DocFreq(1), 0); // not in the file
     EXPECT_EQ(index.TermIndex("cherry"), 3);
     std::filesystem::remove(base() + "_0.tdm");

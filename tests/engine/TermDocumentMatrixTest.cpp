@@ -262,8 +262,12 @@ TEST(TermDocumentMatrixCounting, CountsFrequenciesAndPruning) {
                 EXPECT_EQ(index.TDM.Value(t, d), c.cells[static_cast<size_t>(t - 1)][static_cast<size_t>(d - 1)])
                     << t << "," << d;
         }
-        // Every column spans all terms, the empty document's included.
-        for (int32_t d = 1; d <= 3; ++d) EXPECT_EQ(index.TDM.Vector(d)->DimensionCount(), index.TermCount()) << d;
+        // Every column spans all terms, the empty document's included, and holds no room
+        // beyond its elements (pruned columns included).
+        for (int32_t d = 1; d <= 3; ++d) {
+            EXPECT_EQ(index.TDM.Vector(d)->DimensionCount(), index.TermCount()) << d;
+            EXPECT_EQ(index.TDM.Vector(d)->Capacity(), index.TDM.Vector(d)->NZElementCount()) << d;
+        }
         EXPECT_EQ(index.Text(1), c.textsKept ? "a b a" : "");
         EXPECT_EQ(index.DocFreq(0), 0);
         EXPECT_EQ(index.DocFreq(index.TermCount() + 1), 0);
