@@ -232,6 +232,7 @@ void MainWindow::MainTabs_Click(int /*PreviousTab*/) {
             yieldToLoop();
             BuildWordMap(kSameTweet);
             session_->WordMapPending = false;
+            corpusHost_.Yield(); // the map's last drawing, before the panels move
         }
         // A tab switch while the maps were built has moved the panels already.
         if (MainTabs->currentIndex() == kClusterTab) MoveSharedPanels(CE_Frame);
@@ -292,11 +293,16 @@ void MainWindow::BuildWordMap(int16_t Level) {
     ProximityMatrix tree = spanningTreeOf(s, kTermSimilarity, corpusHost_, true);
     Spatial layout(corpusHost_, &prompter_);
     PointMap2D &map = *TermSimVis;
+    // Each drawing of a map of some thousand words takes a few hundredths of a second (more
+    // while the picture box builds its stamps of the new node sizes): the loop turns between
+    // the steps that draw.
     if (LayOutTree(tree, nodes, layout)) {
         map.SetCoordinates(layout);
+        corpusHost_.Yield();
         for (int32_t i = 1; i <= index->TermCount(); ++i) map.NodeLabel(i - 1, index->Term(i));
         map.ShowNodeLabels(true);
         wordMapIndex_ = index;
+        corpusHost_.Yield();
     }
 
     map.PM2DCtlObject()->setEnabled(true);
@@ -315,7 +321,9 @@ void MainWindow::BuildWordMap(int16_t Level) {
     TermLabelThresh->setPageStep(10);
     TermLabelThresh->setValue(120);
     map.NodeLabelThreshold(static_cast<int16_t>(TermLabelThresh->value()));
+    corpusHost_.Yield();
     map.BaseNodeSize(map.BaseNodeSize());
+    corpusHost_.Yield();
     map.RenderView(true, false);
 }
 

@@ -115,14 +115,19 @@ QString counted(const char *caption, int rows) {
 } // namespace
 
 // Each list shows the terms of the index its model was built on, so a new indexing run does
-// not change the lists until the next build.
+// not change the lists until the next build. The loop turns between the lists: together they
+// may hold a hundred thousand rows.
 void MainWindow::FillCorpusTermLists() {
     const CorpusSession &s = *session_;
-    fillCorpusList(AllWords, s.TS.get(), true);
-    fillCorpusList(AllLinks, s.LINKTS.get(), false);
-    fillCorpusList(AllTags, s.TAGTS.get(), false);
-    fillCorpusList(AllMentions, s.MENTS.get(), false);
-    fillCorpusList(AllUsers, s.USETS.get(), false);
+    const std::pair<QTreeWidget *, const TextStream *> lists[] = {{AllWords, s.TS.get()},
+                                                                  {AllLinks, s.LINKTS.get()},
+                                                                  {AllTags, s.TAGTS.get()},
+                                                                  {AllMentions, s.MENTS.get()},
+                                                                  {AllUsers, s.USETS.get()}};
+    for (const auto &[list, model] : lists) {
+        fillCorpusList(list, model, list == AllWords);
+        corpusHost_.Yield();
+    }
     for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers}) selectFirstRow(list);
 }
 
