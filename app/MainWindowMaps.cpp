@@ -584,11 +584,16 @@ void MainWindow::TweetSimVis_SelectionEnded() { ListVisibleTweetMapRows(); }
 
 void MainWindow::TweetSimVis_ViewChanged() { ListVisibleTweetMapRows(); }
 
-// The summary line keeps what it said.
+// The summary line keeps what it said. The rows are those AddTweetViewRow would add one by
+// one, node by node, and the list sorts them the same way; a map of many tweets lists them in
+// batches.
 void MainWindow::ListVisibleTweetMapRows() {
-    TweetView->clear();
-    for (int32_t j = 0; j < TweetSimVis->NodeCount(); ++j)
-        if (TweetSimVis->NodeVisible(j)) AddTweetViewRow(tweetMapFirstRow_ + j);
+    const int32_t nodes = TweetSimVis->NodeCount();
+    std::vector<char> visible(static_cast<size_t>(std::max(nodes, 0)), 0);
+    for (int32_t j = 0; j < nodes; ++j) visible[static_cast<size_t>(j)] = TweetSimVis->NodeVisible(j) ? 1 : 0;
+    const int32_t first = tweetMapFirstRow_;
+    FillTweetView(first, first + nodes - 1,
+                  [&visible, first](int32_t d) { return visible[static_cast<size_t>(d - first)] != 0; });
 }
 
 void MainWindow::TIFMView_CellMouseClick(int32_t Row, int32_t Column, int16_t Button) {

@@ -131,29 +131,39 @@ void MainWindow::FillCorpusTermLists() {
     for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers}) selectFirstRow(list);
 }
 
+// Under a long operation (the lists of a large interval) the loop turns between the lists.
 void MainWindow::FillIntervalTermLists() {
     const CorpusSession &s = *session_;
     const TextStream *TS = s.TS.get(), *TAGTS = s.TAGTS.get();
     const int32_t I = s.SelectedInterval;
     IntervalTerms_Frame->setTitle(QStringLiteral("Interval #") + QString::fromStdString(FormatInt(I)) +
                                   QStringLiteral(" Term Statistics"));
+    auto next = [this] {
+        if (OperationRunning()) corpusHost_.Yield();
+    };
 
     if (TS) {
         IntervalScores words = burstScores(*TS, I, "000.00");
+        next();
         words.sentiment = TS->TermSentimentScores(I, s.PosSentField, s.NegSentField);
         words.withSentiment = true;
+        next();
         fillIntervalList(IntWords, TS, I, &words);
     } else {
         fillIntervalList(IntWords, nullptr, I, nullptr);
     }
+    next();
     fillIntervalList(IntLinks, s.LINKTS.get(), I, nullptr);
+    next();
     if (TAGTS) {
         const IntervalScores tags = burstScores(*TAGTS, I, "00.00");
         fillIntervalList(IntTags, TAGTS, I, &tags);
     } else {
         fillIntervalList(IntTags, nullptr, I, nullptr);
     }
+    next();
     fillIntervalList(IntMentions, s.MENTS.get(), I, nullptr);
+    next();
     fillIntervalList(IntUsers, s.USETS.get(), I, nullptr);
 
     const std::array<std::pair<const char *, QTreeWidget *>, 5> tabs = {
