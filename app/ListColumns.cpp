@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <queue>
 
 namespace quillmap {
 
@@ -43,12 +42,16 @@ QChar widestDigit(const QFontMetrics &fm) {
 
 ListColumns::ListColumns(QTreeWidget *list) : QObject(list), list_(list) {
     QAbstractItemModel *model = list_->model();
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, this, &ListColumns::scheduleFit);
-    connect(model, &QAbstractItemModel::modelReset, this, &ListColumns::scheduleFit);
-    connect(model, &QAbstractItemModel::dataChanged, this, &ListColumns::scheduleFit);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        rowsInserted(parent, first, last);
+    });
+    auto rescan = [this] { rescanAll(); };
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ListColumns::rowsGone);
+    connect(model, &QAbstractItemModel::modelReset, this, &ListColumns::rowsGone);
+    connect(model, &QAbstractItemModel::dataChanged, this, rescan);
+    connect(model, &QAbstractItemModel::columnsInserted, this, rescan);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, rescan);
     connect(model, &QAbstractItemModel::headerDataChanged, this, &ListColumns::scheduleFit);
-    connect(model, &QAbstractItemModel::columnsInserted, this, &ListColumns::scheduleFit);
     list_->viewport()->installEventFilter(this);
 }
 
@@ -82,12 +85,48 @@ int ListColumns::CellWidth(const QTreeWidget *list, const QString &text) {
     return list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list).width();
 }
 
+int ListColumns::measure(const QString &text) {
+    constexpr qsizetype kMostRemembered = 4096;
+    if (measuredStyle_ != list_->style() || measuredFont_ != list_->font() || measured_.size() >= kMostRemembered) {
+        measured_.clear();
+        measuredStyle_ = list_->style();
+        measuredFont_ = list_->font();
+    }
+    if (const auto it = measured_.constFind(text); it != measured_.constEnd()) return *it;
+    const int width = CellWidth(list_, text);
+    measured_.insert(text, width);
+    return width;
+}
+
 int ListColumns::HeaderWidth(const QTreeWidget *list, int column) {
     return std::max(0, list->header()->sectionSizeHint(column));
 }
 
+// Rows are scanned as they come, so that rows added in batches cost a scan of each batch.
+void ListColumns::rowsInserted(const QModelIndex &parent, int first, int last) {
+    if (scanValid_ && !parent.isValid() && scanFits()) {
+        for (int r = first; r <= last; ++r)
+            if (const QTreeWidgetItem *row = list_->topLevelItem(r)) scanRow(row);
+    } else {
+        scanValid_ = false;
+    }
+    scheduleFit();
+}
+
+// A list left without rows needs no scan of them.
+void ListColumns::rowsGone() {
+    if (list_->topLevelItemCount() == 0) startScan();
+    else scanValid_ = false;
+    scheduleFit();
+}
+
+void ListColumns::rescanAll() {
+    scanValid_ = false;
+    scheduleFit();
+}
+
 // The widest text of each column without measuring every one (one measurement costs a few
-// microseconds, and a tweet list may hold a hundred thousand rows), in one pass over the rows:
+// microseconds, and a tweet list may hold a hundred thousand rows), from one look at each row:
 // - a text of digits, signs, points and blanks only counts in its widest form, every digit
 //   written as the font's widest digit; the form of the greatest width by the characters'
 //   advances is measured: numbers are never cut;
@@ -95,61 +134,79 @@ int ListColumns::HeaderWidth(const QTreeWidget *list, int column) {
 //   widest of them, up to the column's cap, is the column's need. A text with fewer
 //   characters than all of those but more pixels (a run of wide letters) can still be cut;
 //   the tool tip then shows it whole.
+// Ties go to the greater text, so the texts kept are the same whichever order the rows were
+// seen in: rows added in batches, each batch scanned as it comes, give the fit of one look at
+// all of them (held by ListColumnFit.RowsAddedInBatchesFitAsAddedAtOnce).
 // Each column is also at least as wide as its header and its sample.
-std::vector<int> ListColumns::needs(const std::vector<char> &fitted) const {
-    const int columns = static_cast<int>(fitted.size());
-    const QFontMetrics fm(list_->font());
-    const QChar digit = widestDigit(fm);
-    int advance[128] = {};
-    for (char16_t c = 32; c < 128; ++c) advance[c] = fm.horizontalAdvance(QChar(c));
-    using Entry = std::pair<qsizetype, QString>; // length, text; the shortest on top
-    auto longer = [](const Entry &a, const Entry &b) { return a.first > b.first; };
-    struct Scan {
-        int numberWidth = -1;
-        QString number; // the widest form seen
-        std::priority_queue<Entry, std::vector<Entry>, decltype(longer)> longest;
-        explicit Scan(decltype(longer) order) : longest(order) {}
+void ListColumns::scanRow(const QTreeWidgetItem *row) {
+    auto less = [](const std::pair<qsizetype, QString> &a, const std::pair<qsizetype, QString> &b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
     };
-    std::vector<Scan> scans(static_cast<size_t>(columns), Scan(longer));
-
-    for (int r = 0, n = list_->topLevelItemCount(); r < n; ++r) {
-        const QTreeWidgetItem *row = list_->topLevelItem(r);
-        for (int c = 0; c < columns; ++c) {
-            if (!fitted[static_cast<size_t>(c)]) continue;
-            const QString text = row->text(c);
-            if (text.isEmpty()) continue;
-            Scan &scan = scans[static_cast<size_t>(c)];
-            if (isNumberForm(text)) {
-                int width = 0;
-                for (QChar ch : text) width += ch.isDigit() ? advance[digit.unicode()] : advance[ch.unicode()];
-                if (width > scan.numberWidth) {
-                    scan.numberWidth = width;
-                    scan.number = text;
-                }
-            } else if (scan.longest.size() < kLongestMeasured) {
-                scan.longest.emplace(text.size(), text);
-            } else if (text.size() > scan.longest.top().first) {
-                scan.longest.pop();
-                scan.longest.emplace(text.size(), text);
+    auto greater = [&](const auto &a, const auto &b) { return less(b, a); }; // the heap keeps the least on top
+    for (int c = 0; c < static_cast<int>(scans_.size()); ++c) {
+        const QString text = row->text(c);
+        if (text.isEmpty()) continue;
+        ColumnScan &scan = scans_[static_cast<size_t>(c)];
+        if (isNumberForm(text)) {
+            int width = 0;
+            for (QChar ch : text) width += ch.isDigit() ? advance_[digit_.unicode()] : advance_[ch.unicode()];
+            if (width > scan.numberWidth || (width == scan.numberWidth && scan.number < text)) {
+                scan.numberWidth = width;
+                scan.number = text;
             }
+            continue;
+        }
+        std::pair<qsizetype, QString> entry(text.size(), text);
+        if (scan.longest.size() < kLongestMeasured) {
+            scan.longest.push_back(std::move(entry));
+            std::push_heap(scan.longest.begin(), scan.longest.end(), greater);
+        } else if (less(scan.longest.front(), entry)) {
+            std::pop_heap(scan.longest.begin(), scan.longest.end(), greater);
+            scan.longest.back() = std::move(entry);
+            std::push_heap(scan.longest.begin(), scan.longest.end(), greater);
         }
     }
+}
 
+bool ListColumns::scanFits() const {
+    return list_->font() == scannedFont_ && scans_.size() == static_cast<size_t>(std::max(list_->columnCount(), 0));
+}
+
+void ListColumns::startScan() {
+    scannedFont_ = list_->font();
+    const QFontMetrics fm(scannedFont_);
+    digit_ = widestDigit(fm);
+    for (char16_t c = 32; c < 128; ++c) advance_[c] = fm.horizontalAdvance(QChar(c));
+    scans_.assign(static_cast<size_t>(std::max(list_->columnCount(), 0)), ColumnScan());
+    scanValid_ = true;
+}
+
+void ListColumns::updateScan() {
+    if (scanValid_ && scanFits()) return;
+    startScan();
+    for (int r = 0, n = list_->topLevelItemCount(); r < n; ++r) scanRow(list_->topLevelItem(r));
+}
+
+std::vector<int> ListColumns::needs(const std::vector<char> &fitted) {
+    updateScan();
+    const int columns = static_cast<int>(fitted.size());
     std::vector<int> result(static_cast<size_t>(columns), 0);
     for (int c = 0; c < columns; ++c) {
         if (!fitted[static_cast<size_t>(c)]) continue;
-        Scan &scan = scans[static_cast<size_t>(c)];
         const Column &d = describe(c);
         int widest = HeaderWidth(list_, c);
-        if (!d.sample.isEmpty()) widest = std::max(widest, CellWidth(list_, d.sample));
-        if (scan.numberWidth >= 0) {
-            QString form = scan.number;
-            for (QChar &ch : form)
-                if (ch.isDigit()) ch = digit;
-            widest = std::max(widest, CellWidth(list_, form));
-        }
+        if (!d.sample.isEmpty()) widest = std::max(widest, measure(d.sample));
         int text = 0;
-        for (; !scan.longest.empty(); scan.longest.pop()) text = std::max(text, CellWidth(list_, scan.longest.top().second));
+        if (static_cast<size_t>(c) < scans_.size()) {
+            const ColumnScan &scan = scans_[static_cast<size_t>(c)];
+            if (scan.numberWidth >= 0) {
+                QString form = scan.number;
+                for (QChar &ch : form)
+                    if (ch.isDigit()) ch = digit_;
+                widest = std::max(widest, measure(form));
+            }
+            for (const auto &entry : scan.longest) text = std::max(text, measure(entry.second));
+        }
         if (d.capPixels > 0) text = std::min(text, d.capPixels);
         result[static_cast<size_t>(c)] = std::max(widest, text);
     }

@@ -3,13 +3,18 @@
 // or headers and after the list is resized.
 #pragma once
 
+#include <QFont>
+#include <QHash>
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
 
 #include <vector>
 
 class QEvent;
+class QStyle;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace quillmap {
 
@@ -50,12 +55,36 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a fit needs of one column's texts: the widest number form and the longest other
+    // texts. Which texts it holds does not depend on the order the rows were seen in.
+    struct ColumnScan {
+        int numberWidth = -1;
+        QString number; // the widest form seen
+        std::vector<std::pair<qsizetype, QString>> longest; // a heap, the least on top
+    };
+
     ListColumns(QTreeWidget *list);
     void scheduleFit();
     const Column &describe(int column) const;
+    // Top-level rows first..last were inserted: scanned now.
+    void rowsInserted(const QModelIndex &parent, int first, int last);
+    // Rows were removed or the rows reset.
+    void rowsGone();
+    // Any other change of the rows: they are all scanned again at the next fit.
+    void rescanAll();
+    // The scan is of the list's font and columns.
+    bool scanFits() const;
+    // An empty scan of the list's font and columns.
+    void startScan();
+    // Brings the scan up to date with the rows.
+    void updateScan();
+    void scanRow(const QTreeWidgetItem *row);
+    // CellWidth of the list, remembered per text while the font and style stay: a fit measures
+    // the same longest texts again after every batch of rows.
+    int measure(const QString &text);
     // The width each column needs for its header, its sample and its widest text; 0 for the
     // columns not fitted (fitted[c] false).
-    std::vector<int> needs(const std::vector<char> &fitted) const;
+    std::vector<int> needs(const std::vector<char> &fitted);
     void fitFillColumn();
 
     QTreeWidget *list_;
@@ -64,6 +93,16 @@ private:
     int fill_ = 0;
     std::vector<int> needs_; // of the last fit, per column
     bool fitPending_ = false;
+    // The scan of every row while scanValid_, kept between fits, so that rows added in
+    // batches are each read once.
+    std::vector<ColumnScan> scans_;
+    bool scanValid_ = false;
+    int advance_[128] = {}; // of the list's font, for the number forms
+    QChar digit_;           // the font's widest digit
+    QFont scannedFont_;     // the font of advance_ and digit_
+    QHash<QString, int> measured_;
+    QFont measuredFont_;
+    const QStyle *measuredStyle_ = nullptr;
 };
 
 } // namespace quillmap

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <cstdint>
@@ -121,6 +122,9 @@ public:
     // The least time between two turns of the message loop that the window's long work
     // gives (25 ms unless set); 0 turns it at every yield.
     void SetYieldInterval(int milliseconds) { corpusHost_.SetInterval(milliseconds); }
+    // The rows the tweet list takes between two yields while it fills (4,096 unless set, at
+    // least 1); a listing of more rows fills in batches as a long operation.
+    void SetTweetRowsPerTurn(int rows) { tweetRowsPerTurn_ = std::max(rows, 1); }
 
     // The tag of a tweet-list row, item->data(0, TweetRowTagRole) as a QString: for layouts
     // 8 and 9 the row's position in the selected interval (the tweet-map node of that row);
@@ -323,10 +327,20 @@ private:
 
     // Tweet list handlers and helpers (MainWindowTweetList.cpp).
     friend class testing::TweetListAccess; // tests and benchmarks call the fillers directly
-    // The row a filler or AddTweetViewRow lists for corpus row d; `first` is the first row of
-    // SelectedInterval, empty when no interval of TS is selected (no position, no tag).
-    QTreeWidgetItem *NewTweetViewRow(int32_t d, std::optional<int32_t> first) const;
+    // The row a filler or AddTweetViewRow lists for corpus row d of the session; `first` is the
+    // first row of SelectedInterval, empty when no interval of TS is selected (no position, no
+    // tag). Reads the session only, so that worker threads may make rows.
+    static QTreeWidgetItem *NewTweetViewRow(const CorpusSession &s, int32_t d, std::optional<int32_t> first);
     std::optional<int32_t> SelectedIntervalFirstRow() const;
+    // Empties the list and lists the corpus rows from..to that `keep` accepts (every one
+    // without it), in corpus order; the list then orders them by its sort settings, rows of
+    // equal texts in corpus order. Returns the number of rows listed. More rows than
+    // tweetRowsPerTurn_ (to look at, or in the list) are made on worker threads and go in a
+    // batch of tweetRowsPerTurn_ at a time, with a yield between, as a long operation: the
+    // commands are disabled and the user's clicks ignored meanwhile, so no other listing can
+    // start before this one has ended. `keep` is called on worker threads then.
+    int32_t FillTweetView(int32_t from, int32_t to, const std::function<bool(int32_t)> &keep);
+    int tweetRowsPerTurn_ = 4096;
     // Empties the list and lists the rows of `model` from FromInterval to ToInterval that hold
     // term TermIndex of the model's index (every row when TermIndex is empty): their count and
     // the start and end of the range, for the summary.

@@ -209,6 +209,8 @@ void MainWindow::DoIndex_Click() {
     TDMView->SetNumDataTable(std::shared_ptr<const SparseMatrixSingle>(TDM, &TDM->TDM));
     TDMView->SetCellStyle(4);
     for (int32_t i = 1; i <= TDM->TermCount(); ++i) TDMView->SetRowName(i, TDM->Term(i));
+    // The lens names a million document columns; the loop turns before the next index.
+    corpusHost_.Yield();
 
     TermLists->setTabText(0, QStringLiteral("Words (") + number(TDM->TermCount()) + QStringLiteral(")"));
     s.WordMapPending = true;

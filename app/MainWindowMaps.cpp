@@ -232,6 +232,7 @@ void MainWindow::MainTabs_Click(int /*PreviousTab*/) {
             yieldToLoop();
             BuildWordMap(kSameTweet);
             session_->WordMapPending = false;
+            corpusHost_.Yield(); // the map's last drawing, before the panels move
         }
         // A tab switch while the maps were built has moved the panels already.
         if (MainTabs->currentIndex() == kClusterTab) MoveSharedPanels(CE_Frame);
@@ -292,11 +293,16 @@ void MainWindow::BuildWordMap(int16_t Level) {
     ProximityMatrix tree = spanningTreeOf(s, kTermSimilarity, corpusHost_, true);
     Spatial layout(corpusHost_, &prompter_);
     PointMap2D &map = *TermSimVis;
+    // Each drawing of a map of some thousand words takes a few hundredths of a second (more
+    // while the picture box builds its stamps of the new node sizes): the loop turns between
+    // the steps that draw.
     if (LayOutTree(tree, nodes, layout)) {
         map.SetCoordinates(layout);
+        corpusHost_.Yield();
         for (int32_t i = 1; i <= index->TermCount(); ++i) map.NodeLabel(i - 1, index->Term(i));
         map.ShowNodeLabels(true);
         wordMapIndex_ = index;
+        corpusHost_.Yield();
     }
 
     map.PM2DCtlObject()->setEnabled(true);
@@ -315,7 +321,9 @@ void MainWindow::BuildWordMap(int16_t Level) {
     TermLabelThresh->setPageStep(10);
     TermLabelThresh->setValue(120);
     map.NodeLabelThreshold(static_cast<int16_t>(TermLabelThresh->value()));
+    corpusHost_.Yield();
     map.BaseNodeSize(map.BaseNodeSize());
+    corpusHost_.Yield();
     map.RenderView(true, false);
 }
 
@@ -576,11 +584,16 @@ void MainWindow::TweetSimVis_SelectionEnded() { ListVisibleTweetMapRows(); }
 
 void MainWindow::TweetSimVis_ViewChanged() { ListVisibleTweetMapRows(); }
 
-// The summary line keeps what it said.
+// The summary line keeps what it said. The rows are those AddTweetViewRow would add one by
+// one, node by node, and the list sorts them the same way; a map of many tweets lists them in
+// batches.
 void MainWindow::ListVisibleTweetMapRows() {
-    TweetView->clear();
-    for (int32_t j = 0; j < TweetSimVis->NodeCount(); ++j)
-        if (TweetSimVis->NodeVisible(j)) AddTweetViewRow(tweetMapFirstRow_ + j);
+    const int32_t nodes = TweetSimVis->NodeCount();
+    std::vector<char> visible(static_cast<size_t>(std::max(nodes, 0)), 0);
+    for (int32_t j = 0; j < nodes; ++j) visible[static_cast<size_t>(j)] = TweetSimVis->NodeVisible(j) ? 1 : 0;
+    const int32_t first = tweetMapFirstRow_;
+    FillTweetView(first, first + nodes - 1,
+                  [&visible, first](int32_t d) { return visible[static_cast<size_t>(d - first)] != 0; });
 }
 
 void MainWindow::TIFMView_CellMouseClick(int32_t Row, int32_t Column, int16_t Button) {

@@ -36,6 +36,8 @@ constexpr int32_t kLargeInterval = 2000;
 // kFewTerms terms.
 constexpr int32_t kNoTruncation = 9999;
 constexpr int32_t kFewTerms = 25;
+// The span test reads every row's time; the loop turns after each run of this many rows.
+constexpr int32_t kRowsPerYield = 0x3FFF;
 // The line style of the interval table lens.
 constexpr uint8_t kLineCells = 2;
 
@@ -146,6 +148,7 @@ std::optional<int32_t> MainWindow::TestIntervalLength() {
         const double first = Val(Corpus.Cell(0, field));
         double previous = first;
         for (int32_t d = 1; d < n; ++d) {
+            if ((d & kRowsPerYield) == 0) corpusHost_.Yield();
             const double t = Val(Corpus.Cell(d, field));
             if (t < previous) {
                 prompter_.Message(BoxStyle::OkExclamation, AppTitle(),

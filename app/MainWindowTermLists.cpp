@@ -115,40 +115,55 @@ QString counted(const char *caption, int rows) {
 } // namespace
 
 // Each list shows the terms of the index its model was built on, so a new indexing run does
-// not change the lists until the next build.
+// not change the lists until the next build. The loop turns between the lists: together they
+// may hold a hundred thousand rows.
 void MainWindow::FillCorpusTermLists() {
     const CorpusSession &s = *session_;
-    fillCorpusList(AllWords, s.TS.get(), true);
-    fillCorpusList(AllLinks, s.LINKTS.get(), false);
-    fillCorpusList(AllTags, s.TAGTS.get(), false);
-    fillCorpusList(AllMentions, s.MENTS.get(), false);
-    fillCorpusList(AllUsers, s.USETS.get(), false);
+    const std::pair<QTreeWidget *, const TextStream *> lists[] = {{AllWords, s.TS.get()},
+                                                                  {AllLinks, s.LINKTS.get()},
+                                                                  {AllTags, s.TAGTS.get()},
+                                                                  {AllMentions, s.MENTS.get()},
+                                                                  {AllUsers, s.USETS.get()}};
+    for (const auto &[list, model] : lists) {
+        fillCorpusList(list, model, list == AllWords);
+        corpusHost_.Yield();
+    }
     for (QTreeWidget *list : {AllWords, AllTags, AllLinks, AllMentions, AllUsers}) selectFirstRow(list);
 }
 
+// Under a long operation (the lists of a large interval) the loop turns between the lists.
 void MainWindow::FillIntervalTermLists() {
     const CorpusSession &s = *session_;
     const TextStream *TS = s.TS.get(), *TAGTS = s.TAGTS.get();
     const int32_t I = s.SelectedInterval;
     IntervalTerms_Frame->setTitle(QStringLiteral("Interval #") + QString::fromStdString(FormatInt(I)) +
                                   QStringLiteral(" Term Statistics"));
+    auto next = [this] {
+        if (OperationRunning()) corpusHost_.Yield();
+    };
 
     if (TS) {
         IntervalScores words = burstScores(*TS, I, "000.00");
+        next();
         words.sentiment = TS->TermSentimentScores(I, s.PosSentField, s.NegSentField);
         words.withSentiment = true;
+        next();
         fillIntervalList(IntWords, TS, I, &words);
     } else {
         fillIntervalList(IntWords, nullptr, I, nullptr);
     }
+    next();
     fillIntervalList(IntLinks, s.LINKTS.get(), I, nullptr);
+    next();
     if (TAGTS) {
         const IntervalScores tags = burstScores(*TAGTS, I, "00.00");
         fillIntervalList(IntTags, TAGTS, I, &tags);
     } else {
         fillIntervalList(IntTags, nullptr, I, nullptr);
     }
+    next();
     fillIntervalList(IntMentions, s.MENTS.get(), I, nullptr);
+    next();
     fillIntervalList(IntUsers, s.USETS.get(), I, nullptr);
 
     const std::array<std::pair<const char *, QTreeWidget *>, 5> tabs = {

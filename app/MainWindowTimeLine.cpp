@@ -259,6 +259,9 @@ void MainWindow::Chart_Click() {
     if (HoverInterval <= 0 || OperationRunning() || !hasIntervals(s.TS) || HoverInterval > s.TS->IntervalCount())
         return;
     const BusyPointer busy;
+    // A large interval's tweets and terms are listed as a long operation, whose lists yield.
+    std::optional<Operation> operation;
+    if (s.TS->IntervalDocCount(HoverInterval) > tweetRowsPerTurn_) operation.emplace(*this);
     int32_t &SelectedInterval = s.SelectedInterval;
     SelectedInterval = HoverInterval;
     TIFMView->MoveCursor(0, SelectedInterval);

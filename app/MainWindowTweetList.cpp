@@ -2,8 +2,11 @@
 // text, padded numbers, the position in the selected interval), the six list fillers and
 // their summaries, the column sort, the two find buttons and the tweet pop-up menu.
 #include "app/MainWindow.h"
+#include "platform/BackgroundWork.h"
+#include "platform/BusyPointer.h"
 #include "platform/WebLink.h"
 #include "engine/Numbers.h"
+#include "engine/ParallelFor.h"
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
 #include "views/TableLens.h"
@@ -16,11 +19,15 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace quillmap {
 
@@ -179,7 +186,11 @@ class TweetRow : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
 
-    explicit TweetRow(QStringList cells) : QTreeWidgetItem(kType), cells_(std::move(cells)) {}
+    // A row never has rows of its own; saying so spares the list a question per row each time
+    // it lays out its rows.
+    explicit TweetRow(QStringList cells) : QTreeWidgetItem(kType), cells_(std::move(cells)) {
+        setFlags(flags() | Qt::ItemNeverHasChildren);
+    }
 
     QVariant data(int column, int role) const override {
         if (holds(column, role)) return cells_.at(column);
@@ -197,17 +208,29 @@ public:
         return QString::compare(cell(column), static_cast<const TweetRow &>(other).cell(column)) < 0;
     }
 
-private:
-    bool holds(int column, int role) const {
-        return (role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < cells_.size();
-    }
     const QString &cell(int column) const {
         static const QString none;
         return column >= 0 && column < cells_.size() ? cells_.at(column) : none;
     }
 
+private:
+    bool holds(int column, int role) const {
+        return (role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < cells_.size();
+    }
+
     QStringList cells_;
 };
+
+// Puts the rows in the order the list's stable sort by `column` and `order` gives them: by
+// their texts of the column as TweetRow compares them, ascending or descending, rows of equal
+// texts in the order given either way. O(n log n). Held against the list's own sort by
+// TweetListTest.FillingInBatchesListsTheRowsOfOneFilling.
+void orderForSort(std::vector<std::unique_ptr<TweetRow>> &rows, int column, Qt::SortOrder order) {
+    std::stable_sort(rows.begin(), rows.end(), [column, order](const auto &a, const auto &b) {
+        const int c = QString::compare(a->cell(column), b->cell(column));
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+}
 
 } // namespace
 
@@ -217,8 +240,7 @@ std::optional<int32_t> MainWindow::SelectedIntervalFirstRow() const {
     return s.TS->FirstDocumentIndex(s.SelectedInterval);
 }
 
-QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> first) const {
-    const CorpusSession &s = *session_;
+QTreeWidgetItem *MainWindow::NewTweetViewRow(const CorpusSession &s, int32_t d, std::optional<int32_t> first) {
     const DocumentSet &Corpus = *s.Corpus;
     const int32_t CorpusFormat = s.CorpusFormat;
     const bool inTable = d >= 0 && d < Corpus.DocumentCount();
@@ -263,18 +285,112 @@ QTreeWidgetItem *MainWindow::NewTweetViewRow(int32_t d, std::optional<int32_t> f
 
 // A row added alone to a sorting list is sorted into place when the message loop next turns.
 void MainWindow::AddTweetViewRow(int32_t d) {
-    TweetView->addTopLevelItem(NewTweetViewRow(d, SelectedIntervalFirstRow()));
+    TweetView->addTopLevelItem(NewTweetViewRow(*session_, d, SelectedIntervalFirstRow()));
 }
 
-// The rows go in with the list's sorting off and are sorted once when it is switched on
-// again (one sorted insertion per row would cost far more on tens of thousands of rows); the
+// A small filling goes in at once: the rows go in with the list's sorting off and are sorted
+// once when it is switched on again (one sorted insertion per row would cost far more); the
 // sort keeps rows of equal texts in the order they were added, corpus row order. Switching
 // sorting on also shows the header's sort indicator, which the list keeps hidden.
+//
+// A large one (the interval of a hundred thousand tweets took half a second to make and a
+// fifth of a second to sort) runs as a long operation: the old rows leave the list at once and
+// are freed a batch at a time; worker threads make the new rows and put them in the order of
+// the list's sort (orderForSort) while the window's loop turns; they go in a batch at a time in
+// that order, and sorting is switched on again without the list sorting them once more (its
+// sort by column -1 sorts nothing; the column and order are then put back without the signal
+// that would sort). The rows, their order and the sort settings are those of a small filling.
+int32_t MainWindow::FillTweetView(int32_t from, int32_t to, const std::function<bool(int32_t)> &keep) {
+    const CorpusSession &s = *session_;
+    const std::optional<int32_t> first = SelectedIntervalFirstRow();
+    const bool sorted = TweetView->isSortingEnabled();
+    QHeaderView *header = TweetView->header();
+    const int64_t span = std::max<int64_t>(0, static_cast<int64_t>(to) - from + 1);
+    const int batch = tweetRowsPerTurn_;
+
+    if (span <= batch && TweetView->topLevelItemCount() <= batch) {
+        TweetView->clear();
+        QList<QTreeWidgetItem *> rows;
+        for (int32_t d = from; d <= to; ++d)
+            if (!keep || keep(d)) rows.push_back(NewTweetViewRow(s, d, first));
+        if (sorted) TweetView->setSortingEnabled(false);
+        TweetView->addTopLevelItems(rows);
+        if (sorted) {
+            TweetView->setSortingEnabled(true);
+            header->setSortIndicatorShown(false);
+        }
+        return static_cast<int32_t>(rows.size());
+    }
+
+    Operation operation(*this);
+    BusyPointer busy;
+    {
+        const QList<QTreeWidgetItem *> old = TweetView->invisibleRootItem()->takeChildren();
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            delete old[i];
+            if ((i + 1) % batch == 0) corpusHost_.Yield();
+        }
+    }
+
+    const int column = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    std::vector<std::unique_ptr<TweetRow>> made; // in the order they go into the list
+    RunInBackground(
+        [&](Host &) {
+            const size_t parts = static_cast<size_t>(std::clamp<int64_t>(span / 4096, 1, WorkerCount()));
+            std::vector<std::vector<std::unique_ptr<TweetRow>>> partRows(parts);
+            std::vector<std::exception_ptr> failures(parts);
+            ParallelFor(parts, [&](size_t p) {
+                try {
+                    const int64_t n = static_cast<int64_t>(parts);
+                    const int32_t begin = from + static_cast<int32_t>(span * static_cast<int64_t>(p) / n);
+                    const int32_t end = from + static_cast<int32_t>(span * static_cast<int64_t>(p + 1) / n);
+                    for (int32_t d = begin; d < end; ++d)
+                        if (!keep || keep(d))
+                            partRows[p].emplace_back(static_cast<TweetRow *>(NewTweetViewRow(s, d, first)));
+                } catch (...) {
+                    failures[p] = std::current_exception();
+                }
+            });
+            for (const std::exception_ptr &failure : failures)
+                if (failure) std::rethrow_exception(failure);
+            for (auto &rows : partRows)
+                for (auto &row : rows) made.push_back(std::move(row));
+            if (sorted && column >= 0) orderForSort(made, column, order);
+        },
+        corpusHost_);
+
+    if (sorted) TweetView->setSortingEnabled(false);
+    const size_t count = made.size();
+    for (size_t at = 0; at < count; at += static_cast<size_t>(batch)) {
+        QList<QTreeWidgetItem *> rows;
+        const size_t end = std::min(count, at + static_cast<size_t>(batch));
+        rows.reserve(static_cast<qsizetype>(end - at));
+        for (size_t i = at; i < end; ++i) rows.push_back(made[i].release());
+        TweetView->addTopLevelItems(rows);
+        corpusHost_.Yield();
+    }
+    if (sorted) {
+        header->setSortIndicator(-1, order);
+        TweetView->setSortingEnabled(true);
+        {
+            const QSignalBlocker quiet(header);
+            header->setSortIndicator(column, order);
+        }
+        header->setSortIndicatorShown(false);
+    }
+    corpusHost_.Yield(); // the list lays out its last rows and fits its columns
+    return static_cast<int32_t>(count);
+}
+
 MainWindow::TweetListing MainWindow::ListTweets(const TextStream *model, std::optional<int32_t> TermIndex,
                                                 int32_t FromInterval, int32_t ToInterval) {
-    TweetView->clear();
     TweetListing listing;
-    if (!model) return listing;
+    auto listNothing = [&] {
+        FillTweetView(0, -1, {});
+        return listing;
+    };
+    if (!model) return listNothing();
     const std::string &unit = session_->ElapsedTimeUnit; // the unit the model's time values count
     if (const auto bounds = model->IntervalDateTimeBounds(FromInterval, unit)) listing.start = (*bounds)[0];
     if (const auto bounds = model->IntervalDateTimeBounds(ToInterval, unit)) listing.end = (*bounds)[1];
@@ -282,27 +398,15 @@ MainWindow::TweetListing MainWindow::ListTweets(const TextStream *model, std::op
     // Only the model's own intervals hold rows; a range beyond them lists what lies inside.
     const int32_t from = std::max(FromInterval, 1);
     const int32_t to = std::min(ToInterval, model->IntervalCount());
-    if (from > to) return listing;
+    if (from > to) return listNothing();
     const TermDocumentMatrix *index = model->TDM.get();
-    if (TermIndex && !index) return listing;
+    if (TermIndex && !index) return listNothing();
     const int32_t firstRow = std::max(model->FirstDocumentIndex(from), 0);
     const int32_t lastRow = std::min(model->LastDocumentIndex(to), session_->Corpus->DocumentCount() - 1);
-    const std::optional<int32_t> first = SelectedIntervalFirstRow();
-
-    QList<QTreeWidgetItem *> rows;
-    for (int32_t d = firstRow; d <= lastRow; ++d) {
-        if (TermIndex && index->TermFreq(*TermIndex, d + 1) == 0) continue;
-        rows.push_back(NewTweetViewRow(d, first));
-    }
-    listing.count = static_cast<int32_t>(rows.size());
-
-    const bool sorted = TweetView->isSortingEnabled();
-    if (sorted) TweetView->setSortingEnabled(false);
-    TweetView->addTopLevelItems(rows);
-    if (sorted) {
-        TweetView->setSortingEnabled(true);
-        TweetView->header()->setSortIndicatorShown(false);
-    }
+    std::function<bool(int32_t)> holdsTerm;
+    if (TermIndex)
+        holdsTerm = [index, term = *TermIndex](int32_t d) { return index->TermFreq(term, d + 1) != 0; };
+    listing.count = FillTweetView(firstRow, lastRow, holdsTerm);
     return listing;
 }
 

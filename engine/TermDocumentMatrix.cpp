@@ -2,12 +2,15 @@
 
 #include "engine/Porter.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace quillmap {
@@ -15,10 +18,33 @@ namespace quillmap {
 namespace {
 
 const std::string kEmpty;
+// Below this many texts the allocator merges their blocks in well under a hundredth of a second.
+constexpr size_t kMergeFreedTextsFrom = 100000;
 
 unsigned workerCount() {
     const unsigned n = std::thread::hardware_concurrency();
     return std::clamp(n, 1u, 8u);
+}
+
+// Runs work on a thread of its own while this thread yields to the host; on this thread
+// when no thread is to be had.
+void runAside(const std::function<void()> &work, Host &host) {
+    std::atomic<bool> done{false};
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            work();
+            done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error &) {
+        work();
+        return;
+    }
+    while (!done.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host.Yield();
+    }
+    worker.join();
 }
 
 } // namespace
@@ -143,6 +169,22 @@ void TermDocumentMatrix::runTasks(size_t tasks, const std::function<void(size_t)
     }
     for (std::thread &t : pool) t.join();
     if (error) std::rethrow_exception(error);
+}
+
+// A million texts take about a tenth of a second to free one by one: the worker threads free
+// a run each while this thread yields. The allocator puts most of them on its lists of small
+// free blocks and merges those lists at the next large allocation or release, a few hundredths
+// of a second more on whichever thread makes it; malloc_trim merges them (and hands free
+// memory back to the system) on a thread of its own instead of on the window's thread later.
+void TermDocumentMatrix::releaseTexts() {
+    const size_t docs = docTexts_.size();
+    const size_t length = chunkLength();
+    runTasks((docs + length - 1) / length, [&](size_t task) {
+        const size_t end = std::min(docs, (task + 1) * length);
+        for (size_t r = task * length; r < end; ++r) std::string().swap(docTexts_[r]);
+    });
+    std::vector<std::string>().swap(docTexts_);
+    if (docs >= kMergeFreedTextsFrom) runAside([] { malloc_trim(0); }, *host_);
 }
 
 void TermDocumentMatrix::clearTokenCache() {

@@ -132,6 +132,8 @@ private:
     // Term number (0 when none) of every dictionary token, by the bucket ranges.
     void mapTokensToTerms();
     void clearTokenCache();
+    // Frees the texts of the documents, which the counted index no longer needs.
+    void releaseTexts();
     std::string_view dictToken(size_t id) const {
         return std::string_view(dictChars_).substr(dictStarts_[id], dictStarts_[id + 1] - dictStarts_[id]);
     }

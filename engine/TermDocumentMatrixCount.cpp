@@ -146,7 +146,7 @@ void TermDocumentMatrix::BuildTDM(int32_t minDF, int32_t maxDF) {
     if (urlMode_)
         for (std::string &term : terms_)
             if (!term.starts_with("https://")) term.insert(0, "http://");
-    std::vector<std::string>().swap(docTexts_);
+    releaseTexts();
     termIndexValid_ = false;
 }
 

@@ -232,6 +232,7 @@ void TermDocumentMatrix::AssignText(const DocumentSet &iDocuments, int32_t numDo
 
     docTexts_.assign(static_cast<size_t>(numDocs), std::string());
     docCount_ = numDocs;
+    host_->Yield(); // the empty texts of a million documents take a few hundredths of a second
     const size_t length = chunkLength();
     const size_t tasks = (static_cast<size_t>(numDocs) + length - 1) / length;
     const bool links = urlMode_;

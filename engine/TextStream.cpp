@@ -188,6 +188,7 @@ bool TextStream::BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int
 
     std::vector<int32_t> times(static_cast<size_t>(n));
     for (int32_t d = 0; d < n; ++d) {
+        if ((d & kRowsPerYield) == kRowsPerYield) host().Yield();
         std::optional<int32_t> t = ToInt32(Val(Corpus->Cell(d, temporalFieldIndex)));
         if (!t) return refuse("The time value of row " + FormatInt(d) + " is out of range");
         if (d > 0 && *t < times[static_cast<size_t>(d) - 1])
@@ -235,6 +236,7 @@ bool TextStream::BuildTermIntervalFrequencyModel(uint8_t temporalFieldIndex, int
     };
 
     for (int32_t d = 0; d < n; ++d) {
+        if ((d & kRowsPerYield) == kRowsPerYield) yieldTo.Yield();
         const long long offset = static_cast<long long>(times[static_cast<size_t>(d)]) - startTime_;
         const int32_t c = static_cast<int32_t>(offset / intervalLength) + 1;
         while (current < c) closeInterval(current++, d);

@@ -135,6 +135,9 @@ private:
     bool intervalInRange(int32_t i) const { return i >= 1 && i <= intervalCount_; }
     bool termInRange(int32_t t) const { return t >= 1 && t <= termCount_; }
     Host &host() const;
+    // The passes over every row yield once every kRowsPerYield + 1 rows (a mask: a power of
+    // two less one), a few milliseconds of work.
+    static constexpr int32_t kRowsPerYield = 0x3FFF;
     bool refuse(const std::string &reason);
     void resetIntervals(int32_t count);
     std::optional<DateTime> baseDate() const;

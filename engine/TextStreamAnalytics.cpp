@@ -199,6 +199,7 @@ bool TextStream::BuildSentimentIntervalFrequencyModel(uint8_t posField, uint8_t 
     std::array<int32_t, 11> levels{};
     int32_t c = 1;
     for (int32_t d = 0; d < n; ++d) {
+        if ((d & kRowsPerYield) == kRowsPerYield) host().Yield();
         std::optional<int32_t> p = sentimentLevel(Corpus->Cell(d, posField));
         const int32_t positive = (p && *p >= 1 && *p <= 5) ? *p : 1;
         ++levels[static_cast<size_t>(positive + 5)];

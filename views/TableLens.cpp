@@ -99,26 +99,36 @@ void TableLens::SetCellStyle(uint8_t style) {
     RenderView();
 }
 
+namespace {
+
+// A name set for the index, else the default one: the prefix and the index, "" for index 0.
+std::string nameOf(const std::unordered_map<int32_t, std::string> &names, int32_t index, const char *prefix) {
+    if (const auto it = names.find(index); it != names.end()) return it->second;
+    return index == 0 ? std::string() : prefix + FormatInt(index);
+}
+
+} // namespace
+
 void TableLens::SetRowName(int32_t index, const std::string &nameStr) {
-    if (index < 0 || static_cast<size_t>(index) >= mRowNames.size()) return;
-    mRowNames[static_cast<size_t>(index)] = nameStr;
+    if (index < 0 || index > mNameRows) return;
+    mRowNames[index] = nameStr;
     if (static_cast<long long>(index) == static_cast<long long>(mFirstRow) + mVisibleRows - 1) RenderView();
 }
 
 std::string TableLens::RowName(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= mRowNames.size()) return {};
-    return mRowNames[static_cast<size_t>(index)];
+    if (index < 0 || index > mNameRows) return {};
+    return nameOf(mRowNames, index, "R");
 }
 
 void TableLens::SetColumnName(int32_t index, const std::string &nameStr) {
-    if (index < 0 || static_cast<size_t>(index) >= mColumnNames.size()) return;
-    mColumnNames[static_cast<size_t>(index)] = nameStr;
+    if (index < 0 || index > mNameColumns) return;
+    mColumnNames[index] = nameStr;
     if (static_cast<long long>(index) == static_cast<long long>(mFirstColumn) + mVisibleColumns - 1) RenderView();
 }
 
 std::string TableLens::ColumnName(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= mColumnNames.size()) return {};
-    return mColumnNames[static_cast<size_t>(index)];
+    if (index < 0 || index > mNameColumns) return {};
+    return nameOf(mColumnNames, index, "C");
 }
 
 float TableLens::CellValue(int32_t row, int32_t col) const {
@@ -189,15 +199,15 @@ bool TableLens::SetNumDataTable(const SparseMatrixSingle &dataTable) {
 void TableLens::bind(std::shared_ptr<const SparseMatrixSingle> table) {
     mDataTable = std::move(table);
     const int32_t rows = std::max<int32_t>(0, rowCount()), cols = std::max<int32_t>(0, colCount());
-    mRowNames.assign(static_cast<size_t>(rows) + 1, std::string());
-    mColumnNames.assign(static_cast<size_t>(cols) + 1, std::string());
+    mRowNames.clear();
+    mColumnNames.clear();
+    mNameRows = rows;
+    mNameColumns = cols;
     mFirstRow = 1;
     mFirstColumn = 1;
     mVisibleRows = rows < 20 ? rows : 20;
     mVisibleColumns = cols < 10 ? cols : 10;
     mRowMarked.assign(static_cast<size_t>(rows) + 1, 0);
-    for (int32_t i = 1; i <= rows; ++i) mRowNames[static_cast<size_t>(i)].append("R").append(FormatInt(i));
-    for (int32_t j = 1; j <= cols; ++j) mColumnNames[static_cast<size_t>(j)].append("C").append(FormatInt(j));
     mCursorRow = 1;
     mCursorColumn = 1;
     mHScrollStep = cols > 32768 ? 10 : 1;

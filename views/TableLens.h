@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quillmap {
@@ -157,8 +158,12 @@ private:
     std::vector<QMetaObject::Connection> connections_;
 
     std::shared_ptr<const SparseMatrixSingle> mDataTable;
-    std::vector<std::string> mRowNames;
-    std::vector<std::string> mColumnNames;
+    // The names set since the last binding; a row or column without one is named "R" or "C"
+    // and its number (index 0: ""). The indices 0..mNameRows (mNameColumns) take names: the
+    // table's size when it was bound. Kept as the names set only, so that binding a table of
+    // a million columns costs nothing per column.
+    std::unordered_map<int32_t, std::string> mRowNames, mColumnNames;
+    int32_t mNameRows = -1, mNameColumns = -1; // no names before the first binding
     std::vector<char> mRowMarked;
     int32_t mMarkedRowCount = 0;
     bool mFilterRows = false;

@@ -3,6 +3,7 @@
 // summaries over interval ranges, the column sort, the two find buttons and "Follow URL".
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
+#include "app/SortedTreeList.h"
 #include "tests/app/MainWindowTestSupport.h"
 #include "views/TableLens.h"
 
@@ -14,8 +15,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,6 +179,41 @@ protected:
     void FindInTweets(const QString &text) {
         Find<QLineEdit>("FindTermStr")->setText(text);
         QTest::mouseClick(Find<QPushButton>("FindTerm(1)"), Qt::LeftButton);
+    }
+    // Every row as shown, in list order: its cells and its tag.
+    std::vector<QStringList> Rows() {
+        std::vector<QStringList> rows;
+        for (int r = 0; r < List()->topLevelItemCount(); ++r) {
+            QTreeWidgetItem *row = List()->topLevelItem(r);
+            QStringList cells;
+            for (int c = 0; c < List()->columnCount(); ++c) cells << row->text(c);
+            cells << row->data(0, MainWindow::TweetRowTagRole).toString();
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+    // A mouse click on the row of a corpus term list that holds the word model's term for `word`.
+    void ClickTermRow(const char *list, const std::shared_ptr<TextStream> &model, const char *word) {
+        auto *l = Find<QTreeWidget>(list);
+        QTreeWidgetItem *row = SortedTreeList::Of(l)->FindRow(model->TDM->Term(Term(model, word)));
+        ASSERT_NE(row, nullptr) << word;
+        l->scrollToItem(row);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(row).center());
+    }
+    // 300 tweets a minute apart in the first 6-hour interval with random authors and texts
+    // (case variants, letters beyond ASCII, empty words, many ties), then a tweet every 6 hours.
+    void RandomRoad() {
+        std::mt19937 random(20110501);
+        const char *authors[] = {"ann", "Ann", "ANN", "bob", "b", "\xC3\xA9mile", "\xC3\x89mile", "zed", "z9", "_x"};
+        const char *words[] = {"Sun", "sun", "SUN", "caf\xC3\xA9", "cafe", "#tag", "@bob", "10", "9", "a", "\xE2\x82\xAC"};
+        std::vector<Tweet> tweets;
+        for (int k = 0; k < 300; ++k) {
+            std::string text;
+            for (int w = static_cast<int>(random() % 3); w >= 0; --w) text += std::string(words[random() % 11]) + " ";
+            tweets.push_back({k * 60, authors[random() % 10], text + "words"});
+        }
+        for (int h = 6; h <= 60; h += 6) tweets.push_back({h * 3600, "late", "later words"});
+        Road(layout8File(tweets), false, QStringLiteral("6"));
     }
 
     LinkPrompter links_;
@@ -476,17 +514,7 @@ TEST_F(TweetListTest, HeaderClicksToggleTheOrderAndFillingsKeepIt) {
 // orders, rows of equal texts in corpus order: random authors and texts with case variants,
 // non-ASCII letters, empty texts and many ties (fixed seed).
 TEST_F(TweetListTest, SortOrderIsThatOfPlainRowsOnRandomTexts) {
-    std::mt19937 random(20110501);
-    const char *authors[] = {"ann", "Ann", "ANN", "bob", "b", "\xC3\xA9mile", "\xC3\x89mile", "zed", "z9", "_x"};
-    const char *words[] = {"Sun", "sun", "SUN", "caf\xC3\xA9", "cafe", "#tag", "@bob", "10", "9", "a", "\xE2\x82\xAC"};
-    std::vector<Tweet> tweets;
-    for (int k = 0; k < 300; ++k) {
-        std::string text;
-        for (int w = static_cast<int>(random() % 3); w >= 0; --w) text += std::string(words[random() % 11]) + " ";
-        tweets.push_back({k * 60, authors[random() % 10], text + "words"});
-    }
-    for (int h = 6; h <= 60; h += 6) tweets.push_back({h * 3600, "late", "later words"});
-    Road(layout8File(tweets), false, QStringLiteral("6"));
+    RandomRoad();
     Access::Select(W(), 1);
     Access::ShowIntervalTweets(W());
     ASSERT_EQ(List()->topLevelItemCount(), 300);
@@ -516,6 +544,111 @@ TEST_F(TweetListTest, SortOrderIsThatOfPlainRowsOnRandomTexts) {
             EXPECT_EQ(positions(List()), positions(&plain));
         }
     }
+}
+
+// A listing of more rows than a batch goes in a batch at a time with the loop turning between
+// (the commands disabled meanwhile) and ends as the listing that goes in at once: the same
+// rows with the same cells and tags, in the same order, by every sort column and order, the
+// sort kept and still acting on a later change of the sort column.
+TEST_F(TweetListTest, FillingInBatchesListsTheRowsOfOneFilling) {
+    RandomRoad();
+    Access::Select(W(), 1);
+    const int32_t sun = Term(W().Session().TS, "sun");
+    ASSERT_GE(sun, 1);
+    const int32_t last = W().Session().TS->IntervalCount();
+    const struct {
+        const char *name;
+        int column;
+        Qt::SortOrder order;
+        bool word; // the rows of a word over every interval, else those of interval 1
+    } cases[] = {
+        {"by date, ascending (all ties)", 0, Qt::AscendingOrder, false},
+        {"by time, descending", 1, Qt::DescendingOrder, false},
+        {"by author, ascending", 2, Qt::AscendingOrder, false},
+        {"by author, descending", 2, Qt::DescendingOrder, true},
+        {"by text, descending", 3, Qt::DescendingOrder, true},
+        {"by position, ascending", 13, Qt::AscendingOrder, true},
+    };
+    auto fill = [&](bool word) {
+        if (word) Access::ShowWordTweets(W(), sun, 1, last);
+        else Access::ShowIntervalTweets(W());
+    };
+    QHeaderView *header = List()->header();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        header->setSortIndicator(c.column, c.order);
+        W().SetTweetRowsPerTurn(100000);
+        fill(c.word);
+        const std::vector<QStringList> atOnce = Rows();
+        const QString summary = Summary();
+        ASSERT_GE(atOnce.size(), 50u);
+
+        W().SetTweetRowsPerTurn(7);
+        W().SetYieldInterval(0);
+        std::vector<int> seen; // the row count at each turn of the loop while the commands are disabled
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (W().OperationRunning()) seen.push_back(List()->topLevelItemCount());
+            EXPECT_EQ(W().OperationRunning(), !Find<QPushButton>("DoIndex")->isEnabled());
+        });
+        turns.start(0);
+        fill(c.word);
+        turns.stop();
+        EXPECT_EQ(Rows(), atOnce);
+        EXPECT_EQ(Summary(), summary);
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                [&](int n) { return n > 0 && n < static_cast<int>(atOnce.size()); }))
+            << "no turn of the loop between two batches";
+        EXPECT_FALSE(W().OperationRunning());
+        EXPECT_TRUE(Find<QPushButton>("DoIndex")->isEnabled());
+        EXPECT_TRUE(List()->isSortingEnabled());
+        EXPECT_EQ(header->sortIndicatorSection(), c.column);
+        EXPECT_EQ(header->sortIndicatorOrder(), c.order);
+        EXPECT_FALSE(header->isSortIndicatorShown());
+
+        // The list sorts a listing made in batches again as it sorts one made at once.
+        header->setSortIndicator(2, Qt::DescendingOrder);
+        const std::vector<QStringList> resorted = Rows();
+        W().SetTweetRowsPerTurn(100000);
+        header->setSortIndicator(c.column, c.order);
+        fill(c.word);
+        header->setSortIndicator(2, Qt::DescendingOrder);
+        EXPECT_EQ(Rows(), resorted);
+        W().SetYieldInterval(25);
+    }
+}
+
+// While a listing goes in batch by batch, a click that would start another listing is
+// ignored: the list ends with the rows of the first listing only, never mixed with another's.
+// Once the listing has ended, the same click lists its own rows.
+TEST_F(TweetListTest, AClickWhileAListingFillsIsIgnored) {
+    RandomRoad();
+    const std::shared_ptr<TextStream> model = W().Session().TS;
+    ClickTermRow("AllWords", model, "sun");
+    const std::vector<QStringList> sun = Rows();
+    const QString sunSummary = Summary();
+    ASSERT_GE(sun.size(), 50u);
+    ClickTermRow("AllWords", model, "cafe");
+    const std::vector<QStringList> cafe = Rows();
+    ASSERT_FALSE(cafe.empty());
+    ASSERT_NE(cafe, sun);
+
+    W().SetTweetRowsPerTurn(5);
+    W().SetYieldInterval(0);
+    bool clicked = false;
+    QTimer::singleShot(0, window_.get(), [&] {
+        clicked = true;
+        EXPECT_TRUE(W().OperationRunning());
+        EXPECT_LT(List()->topLevelItemCount(), static_cast<int>(sun.size()));
+        ClickTermRow("AllWords", model, "cafe");
+    });
+    ClickTermRow("AllWords", model, "sun");
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(Rows(), sun);
+    EXPECT_EQ(Summary(), sunSummary);
+
+    ClickTermRow("AllWords", model, "cafe");
+    EXPECT_EQ(Rows(), cafe);
 }
 
 // "Find in Tweet View" steps down the list from the selected row over every column but the

@@ -82,6 +82,28 @@ TEST(TextStreamBuild, CutsTheRowsIntoIntervals) {
     }
 }
 
+// The passes over every row yield within an interval too: 50,000 rows in two intervals turn
+// the loop while the times are read, while the rows are counted and while the sentiment is
+// counted, not only when an interval closes.
+TEST(TextStreamBuild, PassesOverManyRowsYieldWithinAnInterval) {
+    constexpr int kRows = 50000;
+    std::vector<StreamRow> rows;
+    for (int k = 0; k < kRows; ++k) rows.push_back({k < kRows / 2 ? "0" : "1", "alpha beta", "", "3", "-2"});
+    RecordingHost host;
+    const std::shared_ptr<DocumentSet> corpus = MakeCorpus(rows, &host);
+    TextStream ts;
+    ts.SetDocumentSet(corpus);
+    ts.SetTermDocumentMatrix(MakeIndex(*corpus));
+    host.yields = 0;
+    ASSERT_TRUE(ts.BuildTermIntervalFrequencyModel(kTimeField, 1));
+    ASSERT_EQ(ts.IntervalCount(), 2);
+    const int perPass = kRows / 16384; // at least one yield per 16,384 rows
+    EXPECT_GE(host.yields, 2 * perPass + 2);
+    host.yields = 0;
+    ASSERT_TRUE(ts.BuildSentimentIntervalFrequencyModel(kPosField, kNegField));
+    EXPECT_GE(host.yields, perPass);
+}
+
 TEST(TextStreamBuild, RefusesWhatItCannotBuild) {
     struct Row {
         const char *name;

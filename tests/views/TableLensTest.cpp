@@ -198,6 +198,17 @@ TEST_F(LensTest, BindingStartsAfresh) {
     EXPECT_EQ(lens->ColumnName(3), "C3");
     EXPECT_EQ(lens->RowName(0), "");
     EXPECT_EQ(lens->RowName(6), ""); // outside the table
+    // Names set go with the binding: a new table starts with the default names again.
+    lens->SetRowName(2, "two");
+    lens->SetColumnName(3, "third");
+    lens->SetRowName(6, "outside");
+    EXPECT_EQ(lens->RowName(2), "two");
+    EXPECT_EQ(lens->ColumnName(3), "third");
+    EXPECT_EQ(lens->RowName(6), "");
+    lens->SetNumDataTable(makeTable(8, 4));
+    EXPECT_EQ(lens->RowName(2), "R2");
+    EXPECT_EQ(lens->ColumnName(3), "C3");
+    EXPECT_EQ(lens->RowName(6), "R6");
     EXPECT_TRUE(prompter.shown.empty());
 }
 
