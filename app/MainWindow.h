@@ -301,6 +301,10 @@ private:
     void DrawTimeLine();
     void Chart_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void Chart_Click();
+    // Chart_Click's work once it has been let through: whether the hovered interval is one
+    // of the model's, and making it the selected interval (its tweets and term lists listed).
+    bool hoveredIntervalSelectable() const;
+    void selectHoveredInterval();
     void Chart_DblClick();
     // One drawing of the chart from `model`; false when it was given up after a yield
     // because a newer drawing was asked for or the model was replaced.
