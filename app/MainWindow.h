@@ -122,7 +122,7 @@ public:
     // The least time between two turns of the message loop that the window's long work
     // gives (25 ms unless set); 0 turns it at every yield.
     void SetYieldInterval(int milliseconds) { corpusHost_.SetInterval(milliseconds); }
-    // The rows the tweet list takes between two yields while it fills (4,096 unless set, at
+    // The rows the tweet list takes between two yields while it fills (1,024 unless set, at
     // least 1); a listing of more rows fills in batches as a long operation.
     void SetTweetRowsPerTurn(int rows) { tweetRowsPerTurn_ = std::max(rows, 1); }
 
@@ -344,7 +344,7 @@ private:
     // commands are disabled and the user's clicks ignored meanwhile, so no other listing can
     // start before this one has ended. `keep` is called on worker threads then.
     int32_t FillTweetView(int32_t from, int32_t to, const std::function<bool(int32_t)> &keep);
-    int tweetRowsPerTurn_ = 4096;
+    int tweetRowsPerTurn_ = 1024;
     // Empties the list and lists the rows of `model` from FromInterval to ToInterval that hold
     // term TermIndex of the model's index (every row when TermIndex is empty): their count and
     // the start and end of the range, for the summary.
