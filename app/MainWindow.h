@@ -122,7 +122,7 @@ public:
     // The least time between two turns of the message loop that the window's long work
     // gives (25 ms unless set); 0 turns it at every yield.
     void SetYieldInterval(int milliseconds) { corpusHost_.SetInterval(milliseconds); }
-    // The rows the tweet list takes between two yields while it fills (4,096 unless set, at
+    // The rows the tweet list takes between two yields while it fills (1,024 unless set, at
     // least 1); a listing of more rows fills in batches as a long operation.
     void SetTweetRowsPerTurn(int rows) { tweetRowsPerTurn_ = std::max(rows, 1); }
 
@@ -301,6 +301,10 @@ private:
     void DrawTimeLine();
     void Chart_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void Chart_Click();
+    // Chart_Click's work once it has been let through: whether the hovered interval is one
+    // of the model's, and making it the selected interval (its tweets and term lists listed).
+    bool hoveredIntervalSelectable() const;
+    void selectHoveredInterval();
     void Chart_DblClick();
     // One drawing of the chart from `model`; false when it was given up after a yield
     // because a newer drawing was asked for or the model was replaced.
@@ -340,7 +344,7 @@ private:
     // commands are disabled and the user's clicks ignored meanwhile, so no other listing can
     // start before this one has ended. `keep` is called on worker threads then.
     int32_t FillTweetView(int32_t from, int32_t to, const std::function<bool(int32_t)> &keep);
-    int tweetRowsPerTurn_ = 4096;
+    int tweetRowsPerTurn_ = 1024;
     // Empties the list and lists the rows of `model` from FromInterval to ToInterval that hold
     // term TermIndex of the model's index (every row when TermIndex is empty): their count and
     // the start and end of the range, for the summary.

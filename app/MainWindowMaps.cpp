@@ -537,16 +537,18 @@ void MainWindow::ISVis_OnNewNodeOver(int32_t Node) {
 }
 
 // The click selects the interval on the time line, then maps its tweets; the map makes the
-// node its selected node itself afterwards. A tweet map is not built while another
-// operation turns the message loop.
+// node its selected node itself afterwards. Neither happens while another operation turns
+// the message loop. Selecting and mapping run as one operation, so the commands are
+// disabled once for both (not enabled and disabled again between them, which would repaint
+// every panel they sit in while the map is being built).
 void MainWindow::ISVis_OnNodeClick(int32_t Node) {
     if (Node < 0) return;
     session_->HoverInterval = Node + 1;
     const DisabledWhile noInput(ISVisContainer);
-    Chart_Click();
     if (OperationRunning()) return;
     Operation operation(*this);
     BusyPointer busy;
+    if (hoveredIntervalSelectable()) selectHoveredInterval();
     BuildTweetMap(Node + 1);
 }
 

@@ -254,16 +254,23 @@ void MainWindow::Chart_MouseMove(int16_t /*Button*/, int16_t /*Shift*/, float X,
 // long operation runs (the lists it fills read models that may be under construction),
 // and for an interval the current model does not hold.
 void MainWindow::Chart_Click() {
-    CorpusSession &s = *session_;
-    const int32_t HoverInterval = s.HoverInterval;
-    if (HoverInterval <= 0 || OperationRunning() || !hasIntervals(s.TS) || HoverInterval > s.TS->IntervalCount())
-        return;
+    if (OperationRunning() || !hoveredIntervalSelectable()) return;
     const BusyPointer busy;
     // A large interval's tweets and terms are listed as a long operation, whose lists yield.
     std::optional<Operation> operation;
-    if (s.TS->IntervalDocCount(HoverInterval) > tweetRowsPerTurn_) operation.emplace(*this);
+    if (session_->TS->IntervalDocCount(session_->HoverInterval) > tweetRowsPerTurn_) operation.emplace(*this);
+    selectHoveredInterval();
+}
+
+bool MainWindow::hoveredIntervalSelectable() const {
+    const CorpusSession &s = *session_;
+    return s.HoverInterval > 0 && hasIntervals(s.TS) && s.HoverInterval <= s.TS->IntervalCount();
+}
+
+void MainWindow::selectHoveredInterval() {
+    CorpusSession &s = *session_;
     int32_t &SelectedInterval = s.SelectedInterval;
-    SelectedInterval = HoverInterval;
+    SelectedInterval = s.HoverInterval;
     TIFMView->MoveCursor(0, SelectedInterval);
     if (ISVis) ISVis->SelectedNode(SelectedInterval - 1);
     {

@@ -80,6 +80,26 @@ void ProximityLinks::AddLink(int32_t i, int32_t j, float v) {
     links_.push_back({v, i, j});
 }
 
+void ProximityLinks::ReserveLinks(size_t links, Host &host) {
+    if (links <= links_.capacity()) return;
+    constexpr size_t kLinksPerBlock = size_t{1} << 19; // 6 MB
+    std::vector<WeightedEdge> grown;
+    grown.reserve(links);
+    for (size_t at = 0; at < links_.size(); at += kLinksPerBlock) {
+        if (at > 0) host.Yield();
+        const size_t end = std::min(links_.size(), at + kLinksPerBlock);
+        grown.insert(grown.end(), links_.begin() + static_cast<std::ptrdiff_t>(at),
+                     links_.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    links_.swap(grown);
+}
+
+void ProximityLinks::MakeRoomFor(size_t more, Host &host) {
+    const size_t needed = links_.size() + more;
+    if (needed <= links_.capacity()) return;
+    ReserveLinks(std::max(needed, links_.capacity() * 2), host);
+}
+
 // The dense conversion touches the pairs i < j and mirrors them; a pair without a link is
 // -1, which it leaves as it is, so only the links change.
 void ProximityLinks::Sim2Dis() {
@@ -255,6 +275,7 @@ std::optional<ProximityLinks> TweetNetwork(const SparseMatrixSingle &tweets, int
         s1, kCosine,
         [&](int32_t i, std::span<const std::pair<int32_t, float>> cells) {
             if (network.LinkCount() + cells.size() > limits.MaxLinks) return false;
+            network.MakeRoomFor(cells.size(), host);
             for (const auto &[j, v] : cells) network.AddLink(i - 1, j - 1, v);
             return true;
         },

@@ -41,6 +41,14 @@ public:
     // after the last link added; anything else throws std::invalid_argument.
     void AddLink(int32_t i, int32_t j, float v);
     void ReserveLinks(size_t links) { links_.reserve(links); }
+    // The same, moving the links held into the new storage a block at a time with a yield to
+    // the host between blocks: a network of millions of links would otherwise hold the
+    // calling thread for the whole copy (and the faulting-in of its new pages).
+    void ReserveLinks(size_t links, Host &host);
+    // Makes room for `more` links beyond those held, growing the storage as a vector would
+    // (at least doubling it) through ReserveLinks(links, host).
+    void MakeRoomFor(size_t more, Host &host);
+    size_t LinkCapacity() const { return links_.capacity(); }
 
     // As ProximityMatrix::Sim2Dis: types 1 and 3, 2 and 4 swap and every value v above -1
     // becomes 1 - v; type 0: nothing happens.

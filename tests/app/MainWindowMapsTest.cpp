@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -517,6 +518,47 @@ TEST_F(MapsTest, AnIntervalClickMapsItsTweets) {
     emit IntervalMap().OnNodeClick(IntervalNodeWith(0));
     EXPECT_EQ(map.NodeCount(), 0);
     EXPECT_EQ(map.Layout.EdgeCount(), 0);
+}
+
+// A click on the node of an interval listed in batches (more tweets than the list takes per
+// turn) selects, lists and maps it under one operation: the commands are disabled once at
+// the click and enabled once at the end, and stay disabled at every turn of the loop between.
+TEST_F(MapsTest, AnIntervalClickListsAndMapsUnderOneOperation) {
+    Road();
+    OpenTab(2);
+    const int32_t three = IntervalNodeWith(3);
+    W().SetTweetRowsPerTurn(2);
+    W().SetYieldInterval(0);
+    QPushButton *command = Find<QPushButton>("DoIndex");
+    ASSERT_TRUE(command->isEnabled());
+    struct EnabledChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::EnabledChange) ++count;
+            return false;
+        }
+    } changes;
+    command->installEventFilter(&changes);
+    int turns = 0, enabledTurns = 0;
+    QTimer loop;
+    QObject::connect(&loop, &QTimer::timeout, [&] {
+        ++turns;
+        if (command->isEnabled()) ++enabledTurns;
+    });
+    loop.start(0);
+    ClickNode(IntervalMap(), three);
+    loop.stop();
+    command->removeEventFilter(&changes);
+    W().SetYieldInterval(25);
+
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(enabledTurns, 0);
+    EXPECT_EQ(changes.count, 2) << "disabled and enabled once each";
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_FALSE(W().OperationRunning());
+    EXPECT_EQ(TweetList()->topLevelItemCount(), 3);
+    EXPECT_EQ(TweetMap().NodeCount(), 3);
+    EXPECT_EQ(IntervalMap().SelectedNode(), three);
 }
 
 // With sfdp missing the first opening after a build says so once for the interval map and

@@ -618,6 +618,31 @@ TEST_F(TweetListTest, FillingInBatchesListsTheRowsOfOneFilling) {
     }
 }
 
+// An interval of a few thousand tweets is already listed in batches with the default batch
+// size: the loop turns while the list is partly filled and the commands are disabled.
+TEST_F(TweetListTest, AnIntervalOfThousandsOfTweetsListsInBatches) {
+    std::vector<Tweet> tweets;
+    for (int k = 0; k < 1500; ++k) tweets.push_back({k * 10, k % 2 ? "ann" : "bob", "sun #tag words " + std::to_string(k)});
+    for (int h = 6; h <= 60; h += 6) tweets.push_back({h * 3600, "late", "later words"});
+    Road(layout8File(tweets), false, QStringLiteral("6"));
+    Access::Select(W(), 1);
+    ASSERT_EQ(W().Session().TS->IntervalDocCount(1), 1500);
+    W().SetYieldInterval(0);
+    std::vector<int> seen; // the row count at each turn of the loop while the commands are disabled
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (W().OperationRunning()) seen.push_back(List()->topLevelItemCount());
+    });
+    turns.start(0);
+    Access::ShowIntervalTweets(W());
+    turns.stop();
+    W().SetYieldInterval(25);
+    EXPECT_EQ(List()->topLevelItemCount(), 1500);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int n) { return n > 0 && n < 1500; }))
+        << "no turn of the loop between two batches";
+    EXPECT_FALSE(W().OperationRunning());
+}
+
 // While a listing goes in batch by batch, a click that would start another listing is
 // ignored: the list ends with the rows of the first listing only, never mixed with another's.
 // Once the listing has ended, the same click lists its own rows.

@@ -77,6 +77,57 @@ TEST(ProximityLinks, LinksComeInRowOrder) {
     EXPECT_THROW(ProximityLinks(-1, 1), std::invalid_argument);
 }
 
+// Growing the links' storage keeps every link as it was, in order, and the network takes
+// links in row order after it as before; storage of millions of links is moved over with
+// turns of the host's loop between its blocks, a small one in one go.
+TEST(ProximityLinks, GrowingTheStorageKeepsTheLinks) {
+    class CountingHost : public Host {
+    public:
+        void Yield() override { ++yields; }
+        int yields = 0;
+    };
+    struct Case {
+        const char *name;
+        int32_t rows;    // links (i, j) for i < rows, j = i + 1 .. i + 4 (wrapping past the end)
+        size_t reserve;  // asked for; less than held asks for nothing
+        bool turns;      // the host's loop turns while the links move
+    };
+    const Case cases[] = {
+        {"no links", 0, 16, false},
+        {"a few links", 10, 1000, false},
+        {"less than held", 300, 100, false},
+        {"millions of links", 350000, 3000000, true},
+    };
+    constexpr int32_t kNodes = 8000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProximityLinks links(kNodes, 1);
+        for (int32_t i = 0; i < c.rows; ++i)
+            for (int32_t k = 1; k <= 4 && i + k < kNodes; ++k)
+                links.AddLink(i, i + k, static_cast<float>((i * 7 + k) % 13) / 13.0f);
+        const std::vector<WeightedEdge> before(links.Links().begin(), links.Links().end());
+        const size_t capacity = links.LinkCapacity();
+        CountingHost host;
+        links.ReserveLinks(c.reserve, host);
+        EXPECT_EQ(std::vector<WeightedEdge>(links.Links().begin(), links.Links().end()), before);
+        EXPECT_GE(links.LinkCapacity(), std::max(c.reserve, capacity));
+        EXPECT_EQ(host.yields > 0, c.turns) << host.yields;
+        if (c.rows > 0) EXPECT_THROW(links.AddLink(0, 1, 0.5f), std::invalid_argument) << "the row order holds on";
+        links.AddLink(c.rows, c.rows + 1, 0.5f);
+        EXPECT_EQ(links.LinkCount(), before.size() + 1);
+        EXPECT_EQ(links.Value(c.rows + 1, c.rows), 0.5f);
+
+        // Room for more links than the storage holds at least doubles it; room it has changes nothing.
+        while (links.LinkCount() < links.LinkCapacity()) links.AddLink(links.Links().back().NodeA + 1, kNodes - 1, 0.25f);
+        const size_t full = links.LinkCapacity();
+        links.MakeRoomFor(1, host);
+        EXPECT_GE(links.LinkCapacity(), 2 * full);
+        const size_t grown = links.LinkCapacity();
+        links.MakeRoomFor(grown - links.LinkCount(), host);
+        EXPECT_EQ(links.LinkCapacity(), grown);
+    }
+}
+
 // Sim2Dis, Transform2MST (from the best link and from given start nodes) and Matrix2Dot of
 // the link form against the same steps on its dense table, for every matrix type; the
 // larger networks pass the size at which the edge sort runs in parallel.
