@@ -235,15 +235,17 @@ void MainWindow::DoIndex_Click() {
         {Users.get(), "Building user index...", Corpus.AuthorField(), false, true, false, 4, "Users ("},
     };
     const int32_t n = Corpus.DocumentCount();
-    for (const auto &s : secondary) {
-        IndexingStatus->setText(QLatin1String(s.status));
-        Corpus.FieldExpressed(s.field, true);
-        s.index->AssignText(Corpus, n, s.urlIndex);
-        s.index->Preprocess(s.tokeniseOnly, false, 3, s.stopList ? PathBoxBytes(StopPath) : std::string(), false);
-        s.index->BuildVocab(0, kMaxCharSlotSize);
-        s.index->BuildTDM(options.secMinDF, n);
-        Corpus.FieldExpressed(s.field, false);
-        TermLists->setTabText(s.tab, QLatin1String(s.caption) + number(s.index->TermCount()) + QStringLiteral(")"));
+    for (const auto &step : secondary) {
+        IndexingStatus->setText(QLatin1String(step.status));
+        Corpus.FieldExpressed(step.field, true);
+        step.index->AssignText(Corpus, n, step.urlIndex);
+        step.index->Preprocess(step.tokeniseOnly, false, 3, step.stopList ? PathBoxBytes(StopPath) : std::string(),
+                               false);
+        step.index->BuildVocab(0, kMaxCharSlotSize);
+        step.index->BuildTDM(options.secMinDF, n);
+        Corpus.FieldExpressed(step.field, false);
+        TermLists->setTabText(step.tab,
+                              QLatin1String(step.caption) + number(step.index->TermCount()) + QStringLiteral(")"));
     }
 
     IndexingStatus->setText(QStringLiteral("All done :-)"));
