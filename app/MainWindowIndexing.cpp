@@ -3,9 +3,9 @@
 // term-list tab captions and the tweet-list columns of the corpus layout.
 #include "app/MainWindow.h"
 #include "app/PathsFile.h"
-#include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
+#include "engine/RunAside.h"
 #include "engine/TermDocumentMatrix.h"
 #include "platform/BusyPointer.h"
 #include "platform/PictureBox.h"
@@ -72,7 +72,7 @@ void releaseOldIndexes(std::vector<std::shared_ptr<TermDocumentMatrix>> old, Hos
     if (std::none_of(old.begin(), old.end(),
                      [](const auto &index) { return index && index.use_count() == 1 && index->DocCount() > 0; }))
         return; // nothing to free: no index built yet, or the models hold them all
-    ReleaseWhileYielding(std::move(old), host);
+    RunAside(host, [&old] { old.clear(); });
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // event time-line file.
 #include "app/MainWindow.h"
 #include "app/EventFile.h"
-#include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
+#include "engine/RunAside.h"
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
 #include "platform/BusyPointer.h"
@@ -66,7 +66,7 @@ private:
 // hold the models or the parts of them the worker frees.
 void releaseOldModels(std::vector<std::shared_ptr<TextStream>> old, Host &host) {
     if (std::none_of(old.begin(), old.end(), [](const auto &model) { return model != nullptr; })) return;
-    ReleaseWhileYielding(std::move(old), host);
+    RunAside(host, [&old] { old.clear(); });
 }
 
 } // namespace
