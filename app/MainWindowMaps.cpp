@@ -312,9 +312,7 @@ void MainWindow::BuildWordMap(int16_t Level) {
     TermLabelThresh->setValue(120);
     map.NodeLabelThreshold(static_cast<int16_t>(TermLabelThresh->value()));
     corpusHost_.Yield();
-    map.BaseNodeSize(map.BaseNodeSize());
-    corpusHost_.Yield();
-    map.RenderView(true, false);
+    map.BaseNodeSize(map.BaseNodeSize()); // the node sizes of the new weights, and the whole map drawn
 }
 
 void MainWindow::BuildIntervalMap() {
