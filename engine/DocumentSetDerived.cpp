@@ -218,10 +218,10 @@ private:
 // the run of tag characters after it; the run ends at any other character. Every tag is
 // replaced where it stands and listed once, the first time it appears, after one blank
 // and without its mark. A mark with no tag character after it stays as it is. One pass
-// over the text; scratch is reused between rows. False when the text has no tag.
-bool extractTags(std::string &text, std::string &list, char mark, std::string_view marker, std::string &scratch) {
+// over the text; scratch is reused between rows. A text without a tag stays as it is.
+void extractTags(std::string &text, std::string &list, char mark, std::string_view marker, std::string &scratch) {
     size_t at = text.find(mark);
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos) return;
     TagRuns runs(text);
     SeenTags seen;
     scratch.clear();
@@ -244,10 +244,9 @@ bool extractTags(std::string &text, std::string &list, char mark, std::string_vi
         any = true;
         at = text.find(mark, from);
     }
-    if (!any) return false;
+    if (!any) return;
     scratch.append(text, from, std::string::npos);
     text.assign(scratch);
-    return true;
 }
 
 // ---- Elapsed time and the sort
