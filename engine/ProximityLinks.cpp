@@ -2,56 +2,14 @@
 
 #include "engine/MiscFunctions.h"
 #include "engine/ProximityMatrixSteps.h"
+#include "engine/RunAside.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <exception>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 namespace quillmap {
 
 namespace {
-
-// Runs work on a worker thread while the calling thread yields to the host every few
-// milliseconds; work must not call the host. Without a host to yield to, or without a
-// thread to be had, it runs here. A failure of work reaches the caller.
-template <class Work> void runYielding(Host &host, Work &&work) {
-    if (&host == &Host::None()) {
-        work();
-        return;
-    }
-    std::atomic<bool> done{false};
-    std::exception_ptr failure;
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error &) {
-        work();
-        return;
-    }
-    try {
-        while (!done.load(std::memory_order_acquire)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            host.Yield();
-        }
-    } catch (...) {
-        worker.join();
-        throw;
-    }
-    worker.join();
-    if (failure) std::rethrow_exception(failure);
-}
 
 bool isSimilarityType(int32_t type) { return type == 1 || type == 2; }
 
@@ -121,7 +79,7 @@ ProximityLinks ProximityLinks::Transform2MST(int32_t &StartNode, Host &host) && 
     int32_t start = StartNode;
     std::vector<WeightedEdge> candidates = std::move(links_);
     links_.clear();
-    runYielding(host, [&] {
+    RunAside(host, [&] {
         std::erase_if(candidates, [](const WeightedEdge &e) { return !(0.0f <= e.Weight && e.Weight <= 1.0f); });
         MiscFunctions::ShellSortWeighted(candidates, descending);
         std::vector<WeightedEdge> taken = proximity::SpanningTreeOfSortedLinks(candidates, nodes, start, Host::None());
@@ -148,7 +106,7 @@ std::string ProximityLinks::Matrix2Dot(float LenPwr, uint8_t &FirstNode, const s
     std::vector<WeightedEdge> edges;
     for (const WeightedEdge &e : links_)
         if (MinEdgeLen <= e.Weight && e.Weight <= MaxEdgeLen) edges.push_back(e);
-    runYielding(host, [&] { MiscFunctions::ShellSortWeighted(edges, false); });
+    RunAside(host, [&] { MiscFunctions::ShellSortWeighted(edges, false); });
     if (FirstNode > 1) FirstNode = 1;
     return proximity::GraphTextOfSortedLinks(edges, LenPwr, FirstNode, host);
 }

@@ -40,11 +40,11 @@ public:
     // Adds the link (i, j) with value v. Links must come in row order: i < j, and (i, j)
     // after the last link added; anything else throws std::invalid_argument.
     void AddLink(int32_t i, int32_t j, float v);
-    void ReserveLinks(size_t links) { links_.reserve(links); }
-    // The same, moving the links held into the new storage a block at a time with a yield to
-    // the host between blocks: a network of millions of links would otherwise hold the
-    // calling thread for the whole copy (and the faulting-in of its new pages).
-    void ReserveLinks(size_t links, Host &host);
+    // Room for at least `links` links, the links held moved into the new storage a block at
+    // a time with a yield to the host between blocks: a network of millions of links would
+    // otherwise hold the calling thread for the whole copy (and the faulting-in of its new
+    // pages).
+    void ReserveLinks(size_t links, Host &host = Host::None());
     // Makes room for `more` links beyond those held, growing the storage as a vector would
     // (at least doubling it) through ReserveLinks(links, host).
     void MakeRoomFor(size_t more, Host &host);

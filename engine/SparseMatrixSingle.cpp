@@ -2,6 +2,7 @@
 
 #include "engine/FileWriting.h"
 #include "engine/Numbers.h"
+#include "engine/ParallelFor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -716,7 +717,7 @@ void SparseMatrixSingle::Transpose() {
     std::vector<SparseVectorSingle> t(rows);
     size_t stored = 0;
     for (const SparseVectorSingle &col : columns_) stored += col.ElementIndices().size();
-    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    unsigned threads = WorkerCount();
     if (stored < 200000 || columns_.size() < 1024 || rows * threads > (size_t{1} << 24)) threads = 1;
     std::vector<size_t> colStart(threads + 1);
     for (unsigned b = 0; b <= threads; ++b) colStart[b] = columns_.size() * b / threads;
@@ -791,8 +792,7 @@ void SparseMatrixSingle::SetMatrix(const SparseMatrixSingle &src) {
     std::vector<SparseVectorSingle> out(src.columns_.size());
     size_t stored = 0;
     for (const SparseVectorSingle &col : src.columns_) stored += col.ElementIndices().size();
-    const unsigned threads = stored + out.size() < 200000 ? 1u
-                                                          : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned threads = stored + out.size() < 200000 ? 1u : WorkerCount();
     parallelFor(threads, threads, [&](size_t b) {
         const size_t c0 = out.size() * b / threads, c1 = out.size() * (b + 1) / threads;
         for (size_t c = c0; c < c1; ++c) {

@@ -1,6 +1,7 @@
 #include "engine/TermDocumentMatrix.h"
 
 #include "engine/Porter.h"
+#include "engine/RunAside.h"
 
 #include <malloc.h>
 
@@ -10,7 +11,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace quillmap {
@@ -24,27 +24,6 @@ constexpr size_t kMergeFreedTextsFrom = 100000;
 unsigned workerCount() {
     const unsigned n = std::thread::hardware_concurrency();
     return std::clamp(n, 1u, 8u);
-}
-
-// Runs work on a thread of its own while this thread yields to the host; on this thread
-// when no thread is to be had.
-void runAside(const std::function<void()> &work, Host &host) {
-    std::atomic<bool> done{false};
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            work();
-            done.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error &) {
-        work();
-        return;
-    }
-    while (!done.load(std::memory_order_acquire)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        host.Yield();
-    }
-    worker.join();
 }
 
 } // namespace
@@ -184,7 +163,7 @@ void TermDocumentMatrix::releaseTexts() {
         for (size_t r = task * length; r < end; ++r) std::string().swap(docTexts_[r]);
     });
     std::vector<std::string>().swap(docTexts_);
-    if (docs >= kMergeFreedTextsFrom) runAside([] { malloc_trim(0); }, *host_);
+    if (docs >= kMergeFreedTextsFrom) RunAside(*host_, [] { malloc_trim(0); });
 }
 
 void TermDocumentMatrix::clearTokenCache() {
