@@ -234,6 +234,8 @@ void MainWindow::DoIndex_Click() {
         {Mentions.get(), "Building mention index...", Corpus.RefListField(), false, true, false, 3, "Mentions ("},
         {Users.get(), "Building user index...", Corpus.AuthorField(), false, true, false, 4, "Users ("},
     };
+    // The hashtag field lists whole tags: each is one term ("oscars2015" is not "oscars").
+    Tags->KeepWholeTokens(true);
     const int32_t n = Corpus.DocumentCount();
     for (const auto &s : secondary) {
         IndexingStatus->setText(QLatin1String(s.status));

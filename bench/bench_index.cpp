@@ -91,6 +91,7 @@ void buildSecondary(DocumentSet &corpus, TermDocumentMatrix &index, Secondary wh
                                               : corpus.AuthorField();
     setOnly(corpus, field);
     index.AssignText(corpus, n, which == Links);
+    index.KeepWholeTokens(which == Tags);
     index.Preprocess(which != Tags, false, 3, which == Tags ? stopListPath() : "", false);
     index.BuildVocab(0, 999);
     index.BuildTDM(2, n);

@@ -158,22 +158,31 @@ std::optional<DateUnit> DateUnitFromCode(std::string_view code) {
     return std::nullopt;
 }
 
-int64_t CountUnitBoundaries(sys_seconds from, sys_seconds to, DateUnit unit) {
+DateTime StartOfUnit(DateTime date, DateUnit unit) {
     switch (unit) {
-    case DateUnit::Second: return (to - from).count();
-    case DateUnit::Minute: return (floor<minutes>(to) - floor<minutes>(from)).count();
-    case DateUnit::Hour: return (floor<hours>(to) - floor<hours>(from)).count();
-    case DateUnit::Day: return (floor<days>(to) - floor<days>(from)).count();
+    case DateUnit::Second: return date;
+    case DateUnit::Minute: return floor<minutes>(date);
+    case DateUnit::Hour: return floor<hours>(date);
+    case DateUnit::Day: return floor<days>(date);
     case DateUnit::Week: {
-        // The Sunday on or before each date; weeks between the two Sundays.
-        auto sunday = [](sys_seconds t) {
-            sys_days day = floor<days>(t);
-            return day - days{weekday{day}.c_encoding()};
-        };
-        return (sunday(to) - sunday(from)).count() / 7;
+        const sys_days day = floor<days>(date);
+        return day - days{weekday{day}.c_encoding()};
     }
     }
-    return 0;
+    return date;
+}
+
+std::optional<DateTime> StartOfUnit(DateTime date, std::string_view unit) {
+    const std::optional<DateUnit> u = DateUnitFromCode(unit);
+    if (!u) return std::nullopt;
+    return StartOfUnit(date, *u);
+}
+
+// Both starts lie on unit boundaries, so their distance is a whole number of units.
+int64_t CountUnitBoundaries(sys_seconds from, sys_seconds to, DateUnit unit) {
+    static constexpr int64_t kUnitSeconds[] = {1, 60, 3600, 86400, 7 * 86400};
+    const seconds span = StartOfUnit(to, unit) - StartOfUnit(from, unit);
+    return span.count() / kUnitSeconds[static_cast<int>(unit)];
 }
 
 std::optional<int64_t> CountUnitBoundaries(DateTime from, DateTime to, std::string_view unit) {

@@ -27,6 +27,12 @@ enum class DateUnit { Second, Minute, Hour, Day, Week };
 std::optional<DateUnit> DateUnitFromCode(std::string_view code);
 inline bool IsIntervalUnit(std::string_view code) { return DateUnitFromCode(code).has_value(); }
 
+// The start of the unit that holds `date`: the second itself, the minute, the clock hour,
+// midnight, or the Sunday midnight on or before it for weeks.
+DateTime StartOfUnit(DateTime date, DateUnit unit);
+// The same for a unit code; empty for an unknown code.
+std::optional<DateTime> StartOfUnit(DateTime date, std::string_view unit);
+
 // The number of unit boundaries from `from` to `to`: both dates floored to the unit,
 // then their difference in units (10:59:59 to 11:00:00 is one hour; for weeks every
 // Sunday after `from` up to and including `to` counts). Negative when `to` is earlier.

@@ -81,6 +81,12 @@ public:
     // Turns every text into its terms separated by single blanks. Always returns false.
     bool Preprocess(bool tokeniseOnly = false, bool keepAbbrevs = false, uint8_t minLen = 3,
                     const std::string &stopFilePath = "", bool porter = false);
+    // With true, a Preprocess that is not tokenise-only takes the texts' blank-separated
+    // tokens whole instead of tokenising them, as a list of hashtags needs: digits, "_" and
+    // letters of any script stay in the term ("oscars2015", "new_york", "éxito"), and no
+    // length maximum applies (long tags such as "blacklivesmatter" are common). Case
+    // folding, the minimum length, the stop list and stemming stay as they are.
+    void KeepWholeTokens(bool keep) { wholeTokens_ = keep; }
     // Collects the vocabulary from the texts (gramLen 0 only) with at most
     // maxCharSlotSz + 1 terms per bucket (every term with kNoSlotLimit); "foo" when no
     // term was collected.
@@ -160,6 +166,7 @@ private:
     uint8_t version_ = 0;
     bool stemmed_ = false;
     bool urlMode_ = false;
+    bool wholeTokens_ = false;
 
     bool stopListRead_ = false;
     std::vector<std::string> stopWords_;

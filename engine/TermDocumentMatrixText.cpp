@@ -137,6 +137,7 @@ private:
 // What Preprocess does with each token; a null stop set means no stop list.
 struct TokenRules {
     bool tokeniseOnly = false;
+    bool wholeTokens = false; // no length maximum
     bool keepAbbrevs = false;
     uint8_t minLen = 3;
     bool porter = false;
@@ -153,7 +154,7 @@ bool termOf(std::string_view token, const TokenRules &rules, std::string &term) 
             for (char &c : term)
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (term.size() < rules.minLen && static_cast<unsigned char>(term[0]) > 96) return false;
-        if (term.size() > kMaxTokenLength) return false;
+        if (!rules.wholeTokens && term.size() > kMaxTokenLength) return false;
         if (rules.stopWords && rules.stopWords->count(term)) return false;
     }
     if (term.size() < 2) return false;
@@ -304,6 +305,7 @@ bool TermDocumentMatrix::Preprocess(bool tokeniseOnly, bool keepAbbrevs, uint8_t
     if (!tokeniseOnly && docCount_ > 0 && !stopListRead_) readStopList(stopFilePath, minLen);
     TokenRules rules;
     rules.tokeniseOnly = tokeniseOnly;
+    rules.wholeTokens = wholeTokens_;
     rules.keepAbbrevs = keepAbbrevs;
     rules.minLen = minLen;
     rules.porter = porter;
@@ -329,7 +331,7 @@ bool TermDocumentMatrix::Preprocess(bool tokeniseOnly, bool keepAbbrevs, uint8_t
         for (size_t d = first; d < end; ++d) {
             std::string &text = docTexts_[d];
             rebuilt.clear();
-            forEachToken(text, tokeniseOnly, [&](std::string_view token) {
+            forEachToken(text, tokeniseOnly || wholeTokens_, [&](std::string_view token) {
                 const auto [rid, added] = raw.intern(token);
                 if (added) rawTerm.push_back(termOf(token, rules, term) ? terms.intern(term).first : -1);
                 const int32_t id = rawTerm[static_cast<size_t>(rid)];

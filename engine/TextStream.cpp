@@ -21,26 +21,6 @@ int32_t clampToInt32(long long v) {
 // The index's term-by-document matrix.
 const SparseMatrixSingle &indexMatrix(const TermDocumentMatrix &index) { return index.TDM; }
 
-// The start of the unit that holds `date`: the second itself, the minute, the clock hour,
-// midnight, or the Sunday midnight on or before it for weeks. Rows are put into intervals
-// by the unit boundaries they lie past this start, so the intervals begin on it.
-std::optional<DateTime> startOfUnit(DateTime date, std::string_view unit) {
-    using namespace std::chrono;
-    const std::optional<DateUnit> u = DateUnitFromCode(unit);
-    if (!u) return std::nullopt;
-    switch (*u) {
-    case DateUnit::Second: return date;
-    case DateUnit::Minute: return floor<minutes>(date);
-    case DateUnit::Hour: return floor<hours>(date);
-    case DateUnit::Day: return floor<days>(date);
-    case DateUnit::Week: {
-        const sys_days day = floor<days>(date);
-        return day - days{weekday{day}.c_encoding()};
-    }
-    }
-    return std::nullopt;
-}
-
 long long floorDiv(long long a, long long b) {
     long long q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -114,7 +94,9 @@ std::optional<std::array<std::string, 2>> TextStream::IntervalDateTimeBounds(int
                                                                              std::string_view intervalUnit) const {
     if (intervalCount_ < 1 || intervalLength_ < 1) return std::nullopt;
     std::optional<DateTime> base = baseDate();
-    if (base) base = startOfUnit(*base, intervalUnit);
+    // Rows are put into intervals by the unit boundaries they lie past the first row's
+    // date, so the intervals begin at the start of its unit.
+    if (base) base = StartOfUnit(*base, intervalUnit);
     if (!base) return std::nullopt;
     const long long length = intervalLength_;
     std::optional<DateTime> start = AddUnits(*base, (static_cast<long long>(interval) - 1) * length, intervalUnit);

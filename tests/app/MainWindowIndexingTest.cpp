@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -362,6 +363,36 @@ TEST_F(IndexingTest, CorpusWithoutHashtagsLinksOrMentionsIsIndexed) {
     EXPECT_EQ(TabCaptions(), (QStringList{"Words (2)", "Tags (1)", "Links (1)", "Mentions (1)", "Users (1)"}));
     EXPECT_EQ(Status(), QStringLiteral("All done :-)"));
     EXPECT_EQ(TweetViewHeaders().size(), 9);
+}
+
+// The hashtag index and its list take each tag whole, as the hashtag field lists it: a tag
+// and a longer tag it starts stay apart, digits, "_" and letters of other scripts stay in
+// the tag, long tags are kept; case folds and two-letter tags go as for words.
+TEST_F(IndexingTest, HashtagIndexKeepsWholeTags) {
+    QByteArray bytes = "DateTime\tUser\tTweet\tSent+\tSent-\tSentSum\n";
+    for (const char *line : {"x\tann\t#Oscars tonight #oscars2015. \xF0\x9F\x8E\xAC\t1\t0\t1\n",
+                             "x\tbob\tRT @ann: #oscars2015 #\xC3\xA9xito, #new_york #AI\t1\t0\t1\n",
+                             "x\tcy\t#\xE6\x9D\xB1\xE4\xBA\xAC #BlackLivesMatter! #COVID19 #oscars\t1\t0\t1\n"})
+        bytes += line;
+    const QString path = Dir("lists") + QStringLiteral("/tags.txt");
+    WriteFile(path, bytes);
+    ExpectNoDateNote();
+    MainWindow &w = Load(path);
+    Find<QLineEdit>("SecDF")->setText(QStringLiteral("1"));
+    Index();
+    prompter_.ExpectAllShown();
+    const Terms tags{"oscars", "oscars2015", "\xC3\xA9xito", "new_york", "\xE6\x9D\xB1\xE4\xBA\xAC",
+                     "blacklivesmatter", "covid19"};
+    Terms indexed = termsOf(*w.Session().Tags);
+    std::sort(indexed.begin(), indexed.end());
+    Terms expected = tags;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(indexed, expected);
+    const int32_t oscars = w.Session().Tags->TermIndex("oscars");
+    ASSERT_GT(oscars, 0);
+    EXPECT_EQ(w.Session().Tags->DocFreq(oscars), 2);
+    EXPECT_EQ(w.Session().Tags->DocFreq(w.Session().Tags->TermIndex("oscars2015")), 2);
+    EXPECT_EQ(TabCaptions().at(1), QStringLiteral("Tags (7)"));
 }
 
 TEST_F(IndexingTest, TweetListColumnsFollowTheLayout) {

@@ -30,7 +30,9 @@ void expectSameValues(const ProximityLinks &links, const ProximityMatrix &dense)
     EXPECT_EQ(links.CurrentMatrixType(), dense.CurrentMatrixType());
     for (int32_t i = 0; i < dense.NodeCount(); ++i)
         for (int32_t j = 0; j < dense.NodeCount(); ++j)
-            if (i != j) ASSERT_EQ(bits(links.Value(i, j)), bits(dense.Value(i, j))) << "(" << i << ", " << j << ")";
+            if (i != j) {
+                ASSERT_EQ(bits(links.Value(i, j)), bits(dense.Value(i, j))) << "(" << i << ", " << j << ")";
+            }
 }
 
 // A random network in link form: `share` of the pairs linked, values from a palette of a
@@ -112,7 +114,9 @@ TEST(ProximityLinks, GrowingTheStorageKeepsTheLinks) {
         EXPECT_EQ(std::vector<WeightedEdge>(links.Links().begin(), links.Links().end()), before);
         EXPECT_GE(links.LinkCapacity(), std::max(c.reserve, capacity));
         EXPECT_EQ(host.yields > 0, c.turns) << host.yields;
-        if (c.rows > 0) EXPECT_THROW(links.AddLink(0, 1, 0.5f), std::invalid_argument) << "the row order holds on";
+        if (c.rows > 0) {
+            EXPECT_THROW(links.AddLink(0, 1, 0.5f), std::invalid_argument) << "the row order holds on";
+        }
         links.AddLink(c.rows, c.rows + 1, 0.5f);
         EXPECT_EQ(links.LinkCount(), before.size() + 1);
         EXPECT_EQ(links.Value(c.rows + 1, c.rows), 0.5f);

@@ -175,6 +175,37 @@ TEST(TermDocumentMatrixText, StopListFileForms) {
     }
 }
 
+// A list of hashtags, as the hashtag field holds them, keeps each tag whole: digits, "_"
+// and letters of any script stay in the term, long tags stay; case folding, the minimum
+// length and the stop list apply as for words.
+TEST(TermDocumentMatrixText, WholeTokensKeepEveryTag) {
+    TempFolder folder;
+    const std::string stop = folder.Write("stop.txt", "the\nand\n");
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a tag and a longer tag it starts", " oscars oscars2015", "oscars oscars2015"},
+        {"case folds; digits and underscores stay", " GOPDebate COVID19 new_york", "gopdebate covid19 new_york"},
+        {"letters of other scripts stay, non-ASCII case is kept", " \xC3\xA9xito \xC3\x89xito \xE6\x9D\xB1\xE4\xBA\xAC",
+         "\xC3\xA9xito \xC3\x89xito \xE6\x9D\xB1\xE4\xBA\xAC"},
+        {"no maximum length", " BlackLivesMatter MakeAmericaGreatAgain", "blacklivesmatter makeamericagreatagain"},
+        {"the minimum length and the stop list", " AI ok The yes", "yes"},
+        {"empty list", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentSet corpus = corpusOf({c.text});
+        TermDocumentMatrix index;
+        index.AssignText(corpus, 1);
+        index.KeepWholeTokens(true);
+        EXPECT_FALSE(index.Preprocess(false, false, 3, stop, false));
+        EXPECT_EQ(index.Text(1), c.expected);
+    }
+}
+
 TEST(TermDocumentMatrixVocabulary, OrderBucketsAndCap) {
     struct Case {
         const char *name;

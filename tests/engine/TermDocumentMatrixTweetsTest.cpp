@@ -73,6 +73,7 @@ std::unique_ptr<Indexes> indexLikeTheWindow(DocumentSet &corpus, const std::stri
                                Secondary{&x->users, corpus.AuthorField(), false, true, ""}}) {
         corpus.FieldExpressed(s.field, true);
         s.index->AssignText(corpus, n, s.url);
+        s.index->KeepWholeTokens(s.index == &x->tags);
         s.index->Preprocess(s.tokeniseOnly, false, 3, s.stop, false);
         s.index->BuildVocab(0, 999);
         s.index->BuildTDM(secDF, n);
@@ -126,7 +127,8 @@ TEST(TermDocumentMatrixTweets, FiveIndexesWithTheWindowsOptions) {
     EXPECT_EQ(termsOf(x->links), std::vector<std::string>{"http://t.co/abc123"});
     EXPECT_EQ(cellsOf(x->links), (std::vector<std::vector<float>>{{1, 0, 1, 0, 0, 0}}));
 
-    // Hashtags: lower-cased, 3 to 15 characters, stop-listed ("The"), not stemmed.
+    // Hashtags: whole tags, lower-cased, at least 3 characters, stop-listed ("The"), not stemmed;
+    // the 20-character tag is in one document only.
     EXPECT_EQ(termsOf(x->tags), (std::vector<std::string>{"abcdefghijklmno", "fun", "sunshine"}));
     EXPECT_EQ(cellsOf(x->tags), (std::vector<std::vector<float>>{
                                     {0, 0, 0, 1, 0, 1}, {0, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0}}));
