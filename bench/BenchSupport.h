@@ -1,11 +1,17 @@
 // Pieces the benchmarks share: peak, resident and heap memory, the program folder beside
-// the benchmarks, and a prompter that answers every box the same way and counts them.
+// the benchmarks, a prompter that answers every box the same way and counts them, and a
+// main window started with both.
 #pragma once
 
+#include "app/MainWindow.h"
+#include "engine/TextStream.h"
 #include "platform/Prompter.h"
 
 #include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
+#include <QTreeWidget>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -14,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 namespace quillmap::bench {
 
@@ -84,5 +92,41 @@ public:
     void SetClipboardText(const QString &) override {}
     void SetClipboardImage(const QImage &) override {}
 };
+
+// A main window on its own BenchPrompter, started as the program starts it (Start), with its
+// boxes, buttons and lists found by their names.
+struct BenchWindow {
+    BenchPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+
+    void Start() {
+        window = std::make_unique<MainWindow>(prompter, QString());
+        window->SetProgramFolder(ProgramFolder());
+        window->Start();
+    }
+    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QPushButton *Button(const char *name) const {
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    QTreeWidget *List(const char *name) const { return window->findChild<QTreeWidget *>(QString::fromLatin1(name)); }
+    // Types the path and presses "Load Twitter File".
+    void Load(const std::string &path) {
+        Box("CorpusFilePath")->setText(QString::fromStdString(path));
+        Button("LoadCorpus")->click();
+    }
+    // Types the interval length and presses "(Re)Build Views".
+    void Build(const QString &intervalLength) {
+        Box("IntervalLen")->setText(intervalLength);
+        Button("BuildModels")->click();
+    }
+};
+
+// The interval with the most tweets (the first of them on a tie).
+inline int32_t FullestInterval(const TextStream &ts) {
+    int32_t fullest = 1;
+    for (int32_t i = 1; i <= ts.IntervalCount(); ++i)
+        if (ts.IntervalDocCount(i) > ts.IntervalDocCount(fullest)) fullest = i;
+    return fullest;
+}
 
 } // namespace quillmap::bench

@@ -9,8 +9,6 @@
 #include "app/MainWindow.h"
 #include "engine/TextStream.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -34,33 +32,18 @@ namespace {
 
 constexpr size_t kTweets = 1000000;
 
-struct BuiltWindow {
-    bench::BenchPrompter prompter;
-    std::unique_ptr<MainWindow> window;
-
+struct BuiltWindow : bench::BenchWindow {
     BuiltWindow() {
-        window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(bench::ProgramFolder());
-        window->Start();
+        Start();
         window->findChild<QTabWidget *>(QStringLiteral("MainTabs"))->setCurrentIndex(1); // the lists on screen
-        Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
-        Button("LoadCorpus")->click();
+        Load(bench::CorpusFile(kTweets));
         Button("DoIndex")->click();
-        Box("IntervalLen")->setText(QStringLiteral("24"));
-        Button("BuildModels")->click();
+        Build(QStringLiteral("24"));
         if (!Ready()) return;
-        int32_t fullest = 1;
-        for (int32_t i = 1; i <= window->Session().TS->IntervalCount(); ++i)
-            if (window->Session().TS->IntervalDocCount(i) > window->Session().TS->IntervalDocCount(fullest)) fullest = i;
-        Access::Select(*window, fullest);
+        Access::Select(*window, bench::FullestInterval(*window->Session().TS));
         Access::ShowIntervalTweets(*window);
     }
     bool Ready() const { return window->Session().TS && window->Session().USETS && window->Session().TS->IntervalCount() > 0; }
-    QTreeWidget *List(const char *name) const { return window->findChild<QTreeWidget *>(QString::fromLatin1(name)); }
-    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    QPushButton *Button(const char *name) const {
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
 };
 
 std::unique_ptr<BuiltWindow> theWindow;

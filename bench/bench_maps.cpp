@@ -13,8 +13,6 @@
 #include "engine/TextStream.h"
 #include "views/PointMap2D.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 
@@ -30,16 +28,10 @@ namespace {
 constexpr size_t kTweets = 1000000;
 
 // Loaded once for the whole run; every iteration indexes and builds anew (not timed).
-struct MapWindow {
-    bench::BenchPrompter prompter;
-    std::unique_ptr<MainWindow> window;
-
+struct MapWindow : bench::BenchWindow {
     MapWindow() {
-        window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(bench::ProgramFolder());
-        window->Start();
-        Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
-        Button("LoadCorpus")->click();
+        Start();
+        Load(bench::CorpusFile(kTweets));
         Box("IntervalLen")->setText(QStringLiteral("1"));
         Box("GraphVisPath")->setText(QStringLiteral("/usr/bin"));
     }
@@ -50,10 +42,6 @@ struct MapWindow {
         Button("BuildModels")->click();
     }
     void OpenClusterTab() { window->findChild<QTabWidget *>(QStringLiteral("MainTabs"))->setCurrentIndex(2); }
-    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    QPushButton *Button(const char *name) const {
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
 };
 
 std::unique_ptr<MapWindow> theWindow;
@@ -95,9 +83,7 @@ void BM_TweetMapOfTheFullestInterval(benchmark::State &state) {
         state.SkipWithError("no interval map");
         return;
     }
-    int32_t fullest = 1;
-    for (int32_t i = 1; i <= ts->IntervalCount(); ++i)
-        if (ts->IntervalDocCount(i) > ts->IntervalDocCount(fullest)) fullest = i;
+    const int32_t fullest = bench::FullestInterval(*ts);
     bench::TimedRuns runs;
     for (auto _ : state) runs.Run([&] { emit w.window->intervalMap()->OnNodeClick(fullest - 1); });
     runs.Report(state);

@@ -16,8 +16,6 @@
 #include "engine/TextStream.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QPushButton>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,29 +29,16 @@ constexpr size_t kTweets = 1000000;
 
 const QString kLargeIntervalTitle = QStringLiteral("Warning");
 
-struct Window {
-    bench::BenchPrompter prompter;
-    std::unique_ptr<MainWindow> window;
-
+struct Window : bench::BenchWindow {
     Window() {
         prompter.quiet << kLargeIntervalTitle << QStringLiteral("Expanding Short URLs");
-        window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(bench::ProgramFolder());
-        window->Start();
+        Start();
         QCoreApplication::processEvents(); // the window's first paint, before anything is timed
     }
-    QPushButton *Button(const char *name) const {
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
-    void Load() {
-        window->findChild<QLineEdit *>(QStringLiteral("CorpusFilePath"))
-            ->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
-        Button("LoadCorpus")->click();
-    }
+    void Load() { BenchWindow::Load(bench::CorpusFile(kTweets)); }
     void IndexAndBuild() {
         Button("DoIndex")->click();
-        window->findChild<QLineEdit *>(QStringLiteral("IntervalLen"))->setText(QStringLiteral("24"));
-        Button("BuildModels")->click();
+        Build(QStringLiteral("24"));
     }
 };
 

@@ -9,8 +9,6 @@
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,24 +34,13 @@ namespace {
 
 constexpr size_t kTweets = 200000;
 
-struct BuiltWindow {
-    bench::BenchPrompter prompter;
-    std::unique_ptr<MainWindow> window;
-
+struct BuiltWindow : bench::BenchWindow {
     BuiltWindow() {
-        window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(bench::ProgramFolder());
-        window->Start();
-        Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
-        Button("LoadCorpus")->click();
+        Start();
+        Load(bench::CorpusFile(kTweets));
         Box("DF(0)")->setText(QStringLiteral("1"));
         Button("DoIndex")->click();
-        Box("IntervalLen")->setText(QStringLiteral("24"));
-        Button("BuildModels")->click();
-    }
-    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    QPushButton *Button(const char *name) const {
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+        Build(QStringLiteral("24"));
     }
     bool Built() const { return window->Session().TS && window->Session().TS->TDM && window->Session().USETS; }
 };
@@ -85,9 +72,7 @@ void BM_FillIntervalTermLists(benchmark::State &state) {
         return;
     }
     const TextStream &ts = *w.window->Session().TS;
-    int32_t fullest = 1;
-    for (int32_t i = 1; i <= ts.IntervalCount(); ++i)
-        if (ts.IntervalDocCount(i) > ts.IntervalDocCount(fullest)) fullest = i;
+    const int32_t fullest = bench::FullestInterval(ts);
     for (auto _ : state) TermListsPeer::FillInterval(*w.window, fullest);
     state.counters["tweets"] = ts.IntervalDocCount(fullest);
     state.counters["words_in_interval"] = ts.TIFM->Vector(fullest)->NZElementCount();

@@ -12,8 +12,6 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -52,36 +50,25 @@ int32_t mostFrequentTerm(const TermDocumentMatrix &index) {
     return best;
 }
 
-struct BuiltWindow {
-    bench::BenchPrompter prompter;
-    std::unique_ptr<MainWindow> window;
+struct BuiltWindow : bench::BenchWindow {
     int32_t fullest = 0; // the interval with the most tweets
 
     BuiltWindow() {
-        window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(bench::ProgramFolder());
-        window->Start();
+        Start();
         window->findChild<QTabWidget *>(QStringLiteral("MainTabs"))->setCurrentIndex(1); // the list on screen
         const auto t0 = std::chrono::steady_clock::now();
-        Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
-        Button("LoadCorpus")->click();
+        Load(bench::CorpusFile(kTweets));
         Button("DoIndex")->click();
-        Box("IntervalLen")->setText(QStringLiteral("24"));
-        Button("BuildModels")->click();
+        Build(QStringLiteral("24"));
         std::fprintf(stderr, "tweet list: %d tweets loaded, indexed and built in %.1f s\n",
                      window->Session().Corpus->DocumentCount(),
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         if (!window->Session().TS) return;
-        for (int32_t i = 1; i <= window->Session().TS->IntervalCount(); ++i)
-            if (window->Session().TS->IntervalDocCount(i) > window->Session().TS->IntervalDocCount(fullest)) fullest = i;
+        fullest = bench::FullestInterval(*window->Session().TS);
         Access::Select(*window, fullest);
     }
     bool Ready() const { return window->Session().TS && window->Session().USETS && window->Session().TS->IntervalCount() > 0; }
-    QTreeWidget *List() const { return window->findChild<QTreeWidget *>(QStringLiteral("TweetView")); }
-    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    QPushButton *Button(const char *name) const {
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
+    QTreeWidget *List() const { return BenchWindow::List("TweetView"); }
 };
 
 std::unique_ptr<BuiltWindow> theWindow;

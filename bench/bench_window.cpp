@@ -11,11 +11,8 @@
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <benchmark/benchmark.h>
-
 
 #include <chrono>
 #include <cstdio>
@@ -30,34 +27,25 @@ constexpr size_t kTweets = 1000000;
 const QString kLargeIntervalTitle = QStringLiteral("Warning");
 
 // One window for the whole run, with the corpus loaded.
-struct LoadedWindow {
-    bench::BenchPrompter prompter;
-    std::unique_ptr<MainWindow> window;
+struct LoadedWindow : bench::BenchWindow {
     QString loadedMinDF;
 
     LoadedWindow() {
         prompter.quiet << kLargeIntervalTitle; // a day of the generated corpus holds some 33,000 tweets
-        window = std::make_unique<MainWindow>(prompter, QString());
-        window->SetProgramFolder(bench::ProgramFolder());
-        window->Start();
-        window->findChild<QLineEdit *>(QStringLiteral("CorpusFilePath"))
-            ->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
+        Start();
+        Box("CorpusFilePath")->setText(QString::fromStdString(bench::CorpusFile(kTweets)));
         auto t0 = std::chrono::steady_clock::now();
         Button("LoadCorpus")->click();
         const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::fprintf(stderr, "window: %d tweets loaded in %.2f s\n", window->Session().Corpus->DocumentCount(), load);
         loadedMinDF = Box("DF(0)")->text();
-        window->findChild<QLineEdit *>(QStringLiteral("IntervalLen"))->setText(QStringLiteral("24"));
+        Box("IntervalLen")->setText(QStringLiteral("24"));
     }
     // "Create Tweet Indexes" with the word index's "Min DF" box as loading set it (empty)
     // or as given.
     void Index(const QString &minDF) {
         Box("DF(0)")->setText(minDF.isEmpty() ? loadedMinDF : minDF);
         Button("DoIndex")->click();
-    }
-    QLineEdit *Box(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    QPushButton *Button(const char *name) const {
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
     }
 };
 

@@ -8,42 +8,25 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 // n 16-column tweets newest first, 43 seconds apart from 1 March 2012 (a Thursday) on.
 QByteArray manyTweets(int n) {
     using namespace std::chrono;
-    static const char *dayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char *monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const sys_seconds start = sys_days(year(2012) / March / 1);
     QByteArray text;
     text.reserve(static_cast<qsizetype>(n) * 150);
     for (int k = n - 1; k >= 0; --k) {
-        const sys_seconds t = start + seconds(43LL * k);
-        const sys_days day = floor<days>(t);
-        const year_month_day ymd(day);
-        const hh_mm_ss<seconds> time(t - day);
-        char date[64];
-        std::snprintf(date, sizeof date, "%s %s %02u %02d:%02d:%02d +0000 %d", dayNames[weekday(day).c_encoding()],
-                      monthNames[static_cast<unsigned>(ymd.month()) - 1], static_cast<unsigned>(ymd.day()),
-                      static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                      static_cast<int>(time.seconds().count()), static_cast<int>(ymd.year()));
-        text += date;
+        text += TwitterDate(start + seconds(43LL * k));
         text += "\tuser" + QByteArray::number(k % 97) + "\tnews about topic" + QByteArray::number(k % 13) +
                 " #tag" + QByteArray::number(k % 7) + " @user" + QByteArray::number(k % 5) + " http://ex.com/" +
                 QByteArray::number(k % 11) + "\t" + QByteArray::number(100000 + k) +
@@ -56,22 +39,14 @@ class BackgroundLoadTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
+        StartPrepared();
     }
-    MainWindow &W() { return *window_; }
     QString Progress() { return Find<QLabel>("LoadProgress")->text(); }
-    void Load(const QString &path) {
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-    }
 };
 
 TEST_F(BackgroundLoadTest, TheLoopTurnsWhileALargeFileLoads) {
     constexpr int kTweets = 60000;
-    const QString path = Dir("lists") + QStringLiteral("/big.txt_"); // no short-link question
-    WriteFile(path, manyTweets(kTweets));
+    const QString path = Put(QStringLiteral("big.txt_"), manyTweets(kTweets)); // no short-link question
 
     struct Turn {
         bool running, loadEnabled, indexEnabled;
@@ -90,7 +65,7 @@ TEST_F(BackgroundLoadTest, TheLoopTurnsWhileALargeFileLoads) {
         Find<QLineEdit>("DocViewIndex")->setText(QString::number(1 + turns.size() % 5));
     });
     probe.start();
-    Load(path);
+    PressLoad(path);
     probe.stop();
     prompter_.ExpectAllShown();
 
@@ -143,8 +118,7 @@ TEST_F(BackgroundLoadTest, TheLoopTurnsWhileALargeFileLoads) {
 // The sort's note comes up while the load is off the window's thread: it is shown by the
 // window's thread, the load waiting in the sort meanwhile.
 TEST_F(BackgroundLoadTest, TheSortNoteIsShownOnTheWindowsThreadWhileTheLoadWaits) {
-    const QString path = Dir("lists") + QStringLiteral("/eight.txt");
-    WriteFile(path, ReadFile(fixture("layout8.txt")));
+    const QString path = Put(QStringLiteral("eight.txt"), ReadFile(fixture("layout8.txt")));
     prompter_.Expect({BoxStyle::YesNo, QStringLiteral("Expanding Short URLs"), QStringLiteral("Quillmap can attempt"),
                       Answer::No, true});
     int checks = 0;
@@ -159,7 +133,7 @@ TEST_F(BackgroundLoadTest, TheSortNoteIsShownOnTheWindowsThreadWhileTheLoadWaits
                           // The load waits in the sort: the elapsed times are there, the hashtags not yet.
                           EXPECT_EQ(W().Session().Corpus->FieldCount(), 17);
                       }});
-    Load(path);
+    PressLoad(path);
     prompter_.ExpectAllShown();
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(W().Session().Corpus->FieldCount(), 19);

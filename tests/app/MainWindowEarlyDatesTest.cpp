@@ -17,8 +17,6 @@
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 using Column = std::vector<std::string>;
 
 class EarlyDatesTest : public WindowSandbox {
@@ -44,11 +42,8 @@ protected:
         MainWindow &w = StartWindow();
         Find<QTabWidget>("MainTabs")->setCurrentIndex(1); // the chart gets its size
         QApplication::processEvents();
-        const QString path = Dir("lists") + QLatin1Char('/') + name + QStringLiteral(".txt_");
-        WriteFile(path, bytes);
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(false);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton); // newest first: reversed, no note
+        PressLoad(Put(name + QStringLiteral(".txt_"), bytes)); // newest first: reversed, no note
         prompter_.ExpectAllShown();
         const DocumentSet &c = *w.Session().Corpus;
         EXPECT_EQ(c.ElapsedTimeField(), 16);
@@ -58,9 +53,8 @@ protected:
             road.authors.push_back(c.Text(d, 1));
             road.dates.push_back(c.Text(d, 0));
         }
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-        Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        PressIndex();
+        PressBuild(QStringLiteral("6"));
         prompter_.ExpectAllShown();
         EXPECT_TRUE(w.Session().TS && w.Session().TAGTS && w.Session().LINKTS && w.Session().MENTS && w.Session().USETS);
         if (w.Session().TS) road.intervals = w.Session().TS->IntervalCount();

@@ -29,8 +29,6 @@
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 using Terms = std::vector<std::string>;
 
 Terms termsOf(const TermDocumentMatrix &index) {
@@ -58,21 +56,18 @@ protected:
     // Loads a corpus through "Load Twitter File", answering the layout-8 question with No.
     MainWindow &Load(const QString &path, bool radian = false, bool sortNote = false) {
         MainWindow &w = window_ ? *window_ : StartWindow();
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(radian);
         if (!radian && ReadFile(path).split('\n').front().count('\t') > 6)
             prompter_.Expect({BoxStyle::YesNo, QStringLiteral("Expanding Short URLs"), QString(), Answer::No, true});
         if (sortNote) prompter_.Expect({BoxStyle::Ok, QStringLiteral("Ascending sort"), QString(), Answer::Ok, true});
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(path);
         prompter_.ExpectAllShown();
         return w;
     }
     MainWindow &LoadFixture(const char *name, bool radian = false, bool sortNote = false) {
-        const QString path = Dir("lists") + QLatin1Char('/') + QLatin1String(name);
-        WriteFile(path, ReadFile(fixture(name)));
-        return Load(path, radian, sortNote);
+        return Load(Put(QLatin1String(name), ReadFile(fixture(name))), radian, sortNote);
     }
-    void Index() { QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton); }
+    void Index() { PressIndex(); }
 
     QString Log() { return Find<QPlainTextEdit>("TDMLog")->toPlainText(); }
     QString Status() { return Find<QLabel>("IndexingStatus")->text(); }

@@ -11,52 +11,19 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <filesystem>
-
 namespace quillmap::testing {
 namespace {
-
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
-const char *kGraphviz = "/usr/bin"; // the real sfdp
 
 class InputDuringWorkTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(std::string(kGraphviz) + "/sfdp")) << "Graphviz (sfdp) is needed";
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
-        Find<QLineEdit>("GraphVisPath")->setText(QString::fromLatin1(kGraphviz));
-    }
-    MainWindow &W() { return *window_; }
-
-    void LoadRoad() {
-        const QString path = Dir("lists") + QStringLiteral("/road8.txt_");
-        WriteFile(path, ReadFile(fixture("road8.txt")));
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-    }
-    void Build() {
-        Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
-    }
-    void OpenTab(int tab) {
-        QTabBar *bar = Find<QTabWidget>("MainTabs")->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-    }
-    void ClickRow(const char *list, int row) {
-        auto *l = Find<QTreeWidget>(list);
-        ASSERT_GT(l->topLevelItemCount(), row) << list;
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->topLevelItem(row)).center());
+        StartPrepared();
+        UseRealGraphviz();
     }
     void ClickTweetListHeader(int column) {
         QHeaderView *header = Find<QTreeWidget>("TweetView")->header();
@@ -77,9 +44,9 @@ protected:
 };
 
 TEST_F(InputDuringWorkTest, ListsMapsAndTheLensIgnoreClicksWhileABuildRuns) {
-    LoadRoad();
-    QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-    Build();
+    PressLoad(PutRoad());
+    PressIndex();
+    PressBuild(QStringLiteral("6"));
     ASSERT_TRUE(W().Session().TS);
     OpenTab(2); // the maps, laid out by sfdp
     ASSERT_GT(W().wordMap()->NodeCount(), 0);
@@ -124,7 +91,7 @@ TEST_F(InputDuringWorkTest, ListsMapsAndTheLensIgnoreClicksWhileABuildRuns) {
         EXPECT_EQ(Find<QTreeWidget>("TweetView")->header()->sortIndicatorSection(), sortColumn);
     });
     OpenTab(1);
-    Build();
+    PressBuild(QStringLiteral("6"));
     EXPECT_TRUE(during);
     ASSERT_NE(W().Session().TS, model); // the build completed
     EXPECT_FALSE(W().OperationRunning());

@@ -23,28 +23,7 @@
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 using namespace std::chrono;
-
-// A date as the 16-column layout writes it: "Tue May 03 02:44:53 +0000 2011".
-QByteArray twitterDate(DateTime t) {
-    static const char *dayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char *monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const sys_days day = floor<days>(t);
-    const year_month_day ymd(day);
-    const hh_mm_ss<seconds> time(t - day);
-    return QStringLiteral("%1 %2 %3 %4:%5:%6 +0000 %7")
-        .arg(QLatin1String(dayNames[weekday(day).c_encoding()]))
-        .arg(QLatin1String(monthNames[static_cast<unsigned>(ymd.month()) - 1]))
-        .arg(static_cast<unsigned>(ymd.day()), 2, 10, QLatin1Char('0'))
-        .arg(time.hours().count(), 2, 10, QLatin1Char('0'))
-        .arg(time.minutes().count(), 2, 10, QLatin1Char('0'))
-        .arg(static_cast<long long>(time.seconds().count()), 2, 10, QLatin1Char('0'))
-        .arg(static_cast<int>(ymd.year()))
-        .toLatin1();
-}
 
 // Forty 16-column tweets, newest first, the first on Tuesday 3 May 2011 at 02:44:53 (on no
 // boundary of a minute, hour, day or week) and the others 0.37 units apart.
@@ -53,7 +32,7 @@ QByteArray offBoundaryCorpus(long long unitSeconds, DateTime first) {
     QByteArray text;
     for (int k = 39; k >= 0; --k) {
         const DateTime t = first + seconds(k * unitSeconds * 37 / 100);
-        text += twitterDate(t) + "\tuser" + QByteArray::number(k % 4) + '\t' + texts[k % 5] + '\t' +
+        text += TwitterDate(t) + "\tuser" + QByteArray::number(k % 4) + '\t' + texts[k % 5] + '\t' +
                 QByteArray::number(1000 + k) + "\tReal Name\t10\t20\t1\tLondon\t\t100\t0\t\t2\t-1\t1\n";
     }
     return text;
@@ -63,11 +42,8 @@ class IntervalDatesTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
+        StartPrepared();
     }
-    MainWindow &W() { return *window_; }
     const TableLens &Lens() { return *W().intervalTableLens(); }
 
     void ChooseUnit(const char *entry) {
@@ -79,25 +55,20 @@ protected:
     }
     // Files ending in "_" are never offered the short-link expansion.
     QString Load(const QString &name, const QByteArray &bytes) {
-        const QString path = Dir("lists") + QLatin1Char('/') + name;
-        WriteFile(path, bytes);
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        const QString path = Put(name, bytes);
+        PressLoad(path);
         return path;
     }
     void ReadEvents(const QString &loaded, const QByteArray &lines) {
-        const QString path = Dir("lists") + QStringLiteral("/events.txt");
-        WriteFile(path, lines);
+        const QString path = Put(QStringLiteral("events.txt"), lines);
         prompter_.ExpectOpenFile({Dir("cwd"), loaded, path});
         QTest::mouseClick(Find<QPushButton>("GetTL"), Qt::LeftButton);
         prompter_.ExpectAllShown();
     }
+    // Every box expected so far shown by the end of the build.
     void IndexAndBuild(const char *length) {
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-        Find<QLineEdit>("IntervalLen")->setText(QLatin1String(length));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        WindowSandbox::IndexAndBuild(QLatin1String(length));
         prompter_.ExpectAllShown();
-        ASSERT_TRUE(W().Session().TS);
     }
     // The time line hovered over interval i and then clicked, as the mouse reaches it.
     void HoverAndClick(int32_t i) {

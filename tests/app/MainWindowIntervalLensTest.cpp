@@ -9,34 +9,22 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 class IntervalLensTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
+        StartPrepared();
     }
-    MainWindow &W() { return *window_; }
 };
 
 TEST_F(IntervalLensTest, ACellBelowTheLastWordSelectsItsColumnsInterval) {
-    const QString path = Dir("lists") + QStringLiteral("/road8.txt_");
-    WriteFile(path, ReadFile(fixture("road8.txt")));
-    Find<QLineEdit>("CorpusFilePath")->setText(path);
-    QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-    Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
-    QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+    LoadIndexBuildRoad();
     ASSERT_TRUE(W().Session().TS);
 
     // A word click marks its row and shows the marked rows only: display row 2 shows none.

@@ -24,8 +24,6 @@
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 void settle() {
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
@@ -59,31 +57,22 @@ class ListColumnsTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
+        StartPrepared();
         Find<QTabWidget>("MainTabs")->setCurrentIndex(1);
         settle();
-        const QString path = Dir("lists") + QStringLiteral("/readable8.txt_"); // "_": no short-link question
-        WriteFile(path, ReadFile(fixture("readable8.txt")));
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(Put(QStringLiteral("readable8.txt_"), ReadFile(fixture("readable8.txt"))));
         ASSERT_EQ(W().Session().Corpus->DocumentCount(), 16);
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-        Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("4")); // twelve 4-hour intervals
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        PressIndex();
+        PressBuild(QStringLiteral("4")); // twelve 4-hour intervals
         ASSERT_TRUE(W().Session().TS);
         // The busiest interval selected on the time line: its tweets and its term lists.
-        int32_t busiest = 1;
-        for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
-            if (W().Session().TS->IntervalDocCount(i) > W().Session().TS->IntervalDocCount(busiest)) busiest = i;
+        const int32_t busiest = BusiestInterval(*W().Session().TS);
         auto *chart = Find<PictureBox>("Chart");
         emit chart->MouseMove(0, 0, static_cast<float>(busiest) + 0.5f, 0.5f);
         emit chart->Click();
         ASSERT_EQ(W().selectedInterval(), busiest);
         settle();
     }
-    MainWindow &W() { return *window_; }
 
     // The list's tab brought up, so that it has its place and width on the screen.
     void Reveal(QTreeWidget *list) {

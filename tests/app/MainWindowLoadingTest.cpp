@@ -23,8 +23,6 @@ namespace {
 
 using Column = std::vector<std::string>;
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 const QString sortNote = QStringLiteral("Documents need to be sorted. This might take a moment...");
 const QString allDone = QStringLiteral(
     "Converting Dates to native format...\r\nExtracting hashtags and mentions to new fields...\r\nAll done :)");
@@ -41,16 +39,10 @@ protected:
 
     // Types the path, sets the Radian6 tick and presses "Load Twitter File".
     void Load(const QString &path, bool radian = false) {
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(radian);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(path);
     }
-    // A copy of a fixture (or other bytes) in the sandbox, under a name of the test's choice.
-    QString Put(const QString &name, const QByteArray &bytes) {
-        const QString path = Dir("lists") + QLatin1Char('/') + name;
-        WriteFile(path, bytes);
-        return path;
-    }
+    // A copy of a fixture in the sandbox, under a name of the test's choice.
     QString PutFixture(const char *fixtureName, const QString &name) {
         return Put(name, ReadFile(fixture(fixtureName)));
     }

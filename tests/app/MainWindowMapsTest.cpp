@@ -28,7 +28,6 @@
 #include <QTreeWidget>
 
 #include <cmath>
-#include <filesystem>
 #include <algorithm>
 #include <random>
 #include <set>
@@ -39,9 +38,6 @@
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
-const char *kGraphviz = "/usr/bin"; // the real sfdp
 const QString kIntervalLayoutFailed =
     QStringLiteral("Graph layout failed (probable timeout). Rebuild models and check path to GraphVis");
 const QString kWordMapCaption = QStringLiteral("Computing word cluster visualization...");
@@ -138,14 +134,10 @@ class MapsTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(std::string(kGraphviz) + "/sfdp")) << "Graphviz (sfdp) is needed";
-        PutSfdpOnPath(); // no start-up warning; the maps use the real program below
-        PutStopLists();
-        StartWindow();
-        UseGraphviz(QString::fromLatin1(kGraphviz));
+        StartPrepared(); // no start-up warning; the maps use the real program below
+        UseRealGraphviz();
     }
 
-    MainWindow &W() { return *window_; }
     PointMap2D &WordMap() { return *W().wordMap(); }
     PointMap2D &IntervalMap() { return *W().intervalMap(); }
     PointMap2D &TweetMap() { return *W().tweetMap(); }
@@ -153,18 +145,14 @@ protected:
 
     // Files ending in "_" are never offered the short-link expansion.
     void Load(const QString &name, const QByteArray &bytes) {
-        const QString path = Dir("lists") + QLatin1Char('/') + name;
-        WriteFile(path, bytes);
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(Put(name, bytes));
         ASSERT_GT(W().Session().Corpus->DocumentCount(), 0);
     }
     void LoadRoad() { Load(QStringLiteral("road8.txt_"), ReadFile(fixture("road8.txt"))); }
-    void Index() { QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton); }
+    void Index() { PressIndex(); }
     // Ten tweets over 60 hours in 6-hour intervals: 11 intervals, no question.
     void Build(const char *length = "6") {
-        Find<QLineEdit>("IntervalLen")->setText(QString::fromLatin1(length));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        PressBuild(QString::fromLatin1(length));
         ASSERT_TRUE(W().Session().TS);
     }
     void Road() {
@@ -173,27 +161,10 @@ protected:
         Build();
     }
     void OpenTab(int tab) {
-        QTabBar *bar = Find<QTabWidget>("MainTabs")->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        WindowSandbox::OpenTab(tab);
         ASSERT_EQ(Find<QTabWidget>("MainTabs")->currentIndex(), tab);
     }
 
-    // Moves the mouse off every node, then onto node k; the node hovered there (k, or a
-    // lighter one over it).
-    static int32_t Hover(PointMap2D &map, int32_t k) {
-        const MapRect bounds = map.DataBounds();
-        map.Map_MouseMove(0, 0, bounds.MaxX + 10 * map.RangeX() + 100, bounds.MaxY + 10 * map.RangeY() + 100);
-        map.Map_MouseMove(0, 0, map.NodeX(k), map.NodeY(k));
-        return map.HoverNode();
-    }
-    static void Leave(PointMap2D &map) {
-        const MapRect bounds = map.DataBounds();
-        map.Map_MouseMove(0, 0, bounds.MaxX + 10 * map.RangeX() + 100, bounds.MaxY + 10 * map.RangeY() + 100);
-    }
-    static void ClickNode(PointMap2D &map, int32_t k) {
-        ASSERT_GE(Hover(map, k), 0);
-        map.Map_Click();
-    }
     // A view change without a move: any key that is no digit redraws and reports one.
     static void ReportView(PointMap2D &map) { map.Map_KeyPress(' '); }
 
@@ -842,12 +813,7 @@ TEST_F(MapsTest, RecolouringMatchesVisitingEveryWord) {
     Build();
     OpenTab(2);
     ASSERT_GE(WordMap().NodeCount(), 8);
-    const int32_t busiest = [&] {
-        int32_t best = 1;
-        for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
-            if (W().Session().TS->IntervalDocCount(i) > W().Session().TS->IntervalDocCount(best)) best = i;
-        return best;
-    }();
+    const int32_t busiest = BusiestInterval(*W().Session().TS);
     ClickNode(IntervalMap(), busiest - 1);
     ASSERT_EQ(TweetMap().NodeCount(), W().Session().TS->IntervalDocCount(busiest));
     const int32_t first = W().Session().TS->FirstDocumentIndex(busiest);
@@ -883,9 +849,7 @@ TEST_F(MapsTest, TheTweetMapIsTheDenseRoutesTree) {
     Build();
     OpenTab(2);
     const TextStream &ts = *W().Session().TS;
-    int32_t busiest = 1;
-    for (int32_t i = 1; i <= ts.IntervalCount(); ++i)
-        if (ts.IntervalDocCount(i) > ts.IntervalDocCount(busiest)) busiest = i;
+    const int32_t busiest = BusiestInterval(ts);
     ASSERT_GE(ts.IntervalDocCount(busiest), 20);
     emit IntervalMap().OnNodeClick(busiest - 1); // the map's click on that node (nodes may overlap)
     ASSERT_EQ(TweetMap().NodeCount(), ts.IntervalDocCount(busiest));

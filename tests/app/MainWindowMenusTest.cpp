@@ -29,23 +29,18 @@
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 const QString renderError = QStringLiteral("Cannot render view. A data table not yet been assigned");
 
 class MenusTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
+        StartPrepared();
         // The time-line tab shown, so that the chart, the lens and the lists have their sizes.
         Find<QTabWidget>("MainTabs")->setCurrentIndex(1);
         QApplication::processEvents();
     }
 
-    MainWindow &W() { return *window_; }
     const TableLens &Lens() { return *W().intervalTableLens(); }
     QImage Chart() { return Find<PictureBox>("Chart")->Image(); }
     QAction *Item(const char *name) {
@@ -60,23 +55,19 @@ protected:
 
     // Load, index and build the road: ten tweets over 60 hours in 6-hour intervals.
     void Road() {
-        const QString path = Dir("lists") + QStringLiteral("/road8.txt_"); // "_": no short-link question
-        WriteFile(path, ReadFile(fixture("road8.txt")));
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(false);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(PutRoad());
         ASSERT_EQ(W().Session().Corpus->DocumentCount(), 10);
         Index();
         Build("6");
         ASSERT_EQ(W().Session().TS->IntervalCount(), 11);
     }
     void Index() {
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
+        PressIndex();
         ASSERT_NE(W().wordIndexView(), nullptr);
     }
     void Build(const char *length) {
-        Find<QLineEdit>("IntervalLen")->setText(QString::fromLatin1(length));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        PressBuild(QString::fromLatin1(length));
         prompter_.ExpectAllShown();
         ASSERT_TRUE(W().Session().TS);
     }

@@ -25,8 +25,6 @@
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 const QString lengthRefusal = QStringLiteral(
     "Interval length too long for this dataset. Length must be short enough to build a model with at least two "
     "intervals");
@@ -77,26 +75,14 @@ class ModelsTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
+        StartPrepared();
     }
 
-    MainWindow &W() { return *window_; }
     const TableLens &Lens() { return *W().intervalTableLens(); }
 
-    QString Put(const QString &name, const QByteArray &bytes) {
-        const QString path = Dir("lists") + QLatin1Char('/') + name;
-        WriteFile(path, bytes);
-        return path;
-    }
-    // The road fixture under a name ending in "_", so no short-link question is asked.
-    QString PutRoad() { return Put(QStringLiteral("road8.txt_"), ReadFile(fixture("road8.txt"))); }
-
     void Load(const QString &path, bool radian) {
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(radian);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(path);
         ASSERT_GT(W().Session().Corpus->DocumentCount(), 0) << path.toStdString();
     }
     void LoadRadian(const std::vector<long long> &elapsedHours) {
@@ -104,14 +90,11 @@ protected:
     }
 
     void Index() {
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
+        PressIndex();
         ASSERT_TRUE(W().Session().TDM && W().Session().Users);
     }
 
-    void Build(const QString &length) {
-        Find<QLineEdit>("IntervalLen")->setText(length);
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
-    }
+    void Build(const QString &length) { PressBuild(length); }
     void ExpectLengthRefusal() {
         prompter_.Expect({BoxStyle::OkExclamation, QStringLiteral("Reset Interval Length"), lengthRefusal});
     }

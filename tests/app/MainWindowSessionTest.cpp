@@ -14,22 +14,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
-#include <filesystem>
 #include <set>
 #include <string>
 
 namespace quillmap::testing {
 namespace {
-
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
-const char *kGraphviz = "/usr/bin"; // the real sfdp
 
 // Corpus B: twelve 16-column tweets, one every 6 hours from 1 May 2012, newest first, with
 // words and users that corpus A (road8.txt) does not have.
@@ -52,43 +45,8 @@ class SessionTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(std::string(kGraphviz) + "/sfdp")) << "Graphviz (sfdp) is needed";
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
-        Find<QLineEdit>("GraphVisPath")->setText(QString::fromLatin1(kGraphviz));
-    }
-    MainWindow &W() { return *window_; }
-
-    // Files ending in "_" are never offered the short-link expansion.
-    void Load(const QString &name, const QByteArray &bytes) {
-        const QString path = Dir("lists") + QLatin1Char('/') + name;
-        WriteFile(path, bytes);
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-    }
-    void IndexAndBuild() {
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-        Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
-        ASSERT_TRUE(W().Session().TS);
-    }
-    void OpenTab(int tab) {
-        QTabBar *bar = Find<QTabWidget>("MainTabs")->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-    }
-    static void ClickNode(PointMap2D &map, int32_t k) {
-        const MapRect bounds = map.DataBounds();
-        map.Map_MouseMove(0, 0, bounds.MaxX + 10 * map.RangeX() + 100, bounds.MaxY + 10 * map.RangeY() + 100);
-        map.Map_MouseMove(0, 0, map.NodeX(k), map.NodeY(k));
-        ASSERT_GE(map.HoverNode(), 0);
-        map.Map_Click();
-    }
-    void ClickRow(const char *list, int row) {
-        auto *l = Find<QTreeWidget>(list);
-        ASSERT_GT(l->topLevelItemCount(), row) << list;
-        const QRect r = l->visualItemRect(l->topLevelItem(row));
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+        StartPrepared();
+        UseRealGraphviz();
     }
     int Rows(const char *list) { return Find<QTreeWidget>(list)->topLevelItemCount(); }
     // The authors (column 2) of the tweet list's rows.
@@ -107,8 +65,7 @@ protected:
 };
 
 TEST_F(SessionTest, ANewLoadLeavesNothingOfTheCorpusBefore) {
-    Load(QStringLiteral("road8.txt_"), ReadFile(fixture("road8.txt")));
-    IndexAndBuild();
+    LoadIndexBuildRoad();
     OpenTab(2); // the interval map and the word map, laid out by sfdp
     ASSERT_GT(W().intervalMap()->NodeCount(), 0);
     ASSERT_GT(W().wordMap()->NodeCount(), 0);
@@ -130,7 +87,7 @@ TEST_F(SessionTest, ANewLoadLeavesNothingOfTheCorpusBefore) {
     const std::weak_ptr<TermDocumentMatrix> indexA = W().Session().TDM;
     const TableLens *lensA = W().intervalTableLens();
 
-    Load(QStringLiteral("second.txt_"), corpusB());
+    PressLoad(Put(QStringLiteral("second.txt_"), corpusB()));
     ASSERT_EQ(W().Session().Corpus->DocumentCount(), 12);
     EXPECT_EQ(W().windowTitle(), W().baseCaption() + QStringLiteral(" [second.txt_, 12 tweets loaded]"));
 
@@ -186,7 +143,7 @@ TEST_F(SessionTest, ANewLoadLeavesNothingOfTheCorpusBefore) {
     EXPECT_EQ(Rows("TweetView"), 0);
 
     // Built anew, B's views show B's rows.
-    IndexAndBuild();
+    IndexAndBuild(QStringLiteral("6"));
     OpenTab(2);
     ASSERT_GT(W().wordMap()->NodeCount(), 0);
     const int32_t zinc = W().Session().TDM->TermIndex("zinc");
@@ -204,8 +161,7 @@ TEST_F(SessionTest, ANewLoadLeavesNothingOfTheCorpusBefore) {
 // the indexes and the models are freed on a thread of their own, so windows closed one
 // after the other keep nothing.
 TEST_F(SessionTest, ClosingLetsGoOfTheWholeSession) {
-    Load(QStringLiteral("road8.txt_"), ReadFile(fixture("road8.txt")));
-    IndexAndBuild();
+    LoadIndexBuildRoad();
     const std::weak_ptr<const CorpusSession> session = W().SessionHandle();
     const std::weak_ptr<DocumentSet> corpus = W().Session().Corpus;
     const std::weak_ptr<TermDocumentMatrix> index = W().Session().TDM;

@@ -24,8 +24,6 @@ namespace {
 using Column = std::vector<std::string>;
 using Reply = LoopbackHttpServer::Reply;
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 const QString kTitle = QStringLiteral("Expanding Short URLs");
 
 // What the service knows, by request target: the seven short links of shortlinks8.txt.
@@ -103,9 +101,8 @@ protected:
         return path;
     }
     void Load(const QString &path) {
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(false);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(path);
     }
     void ExpectQuestion(const QString &path, Answer answer, std::function<void()> whileShown = {}) {
         prompter_.Expect({BoxStyle::YesNo, kTitle,

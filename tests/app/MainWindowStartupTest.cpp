@@ -133,10 +133,9 @@ TEST_F(StartupTest, SavedPathsThatAreNotUtf8AreUsedByTheirBytes) {
     EXPECT_EQ(Text("StopPath"), Dir("lists") + QString::fromUtf8("/stop-caf\xC3\xA9.txt"));
     EXPECT_EQ(Text("GraphVisPath"), Dir("lists") + QString::fromUtf8("/graphviz-\xC3\xA9t\xC3\xA9"));
 
-    Find<QLineEdit>("CorpusFilePath")->setText(QStringLiteral(QUILLMAP_FIXTURES "/window/index7.txt"));
-    QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+    PressLoad(fixture("index7.txt"));
     ASSERT_EQ(w.Session().Corpus->DocumentCount(), 6);
-    QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
+    PressIndex();
     ASSERT_TRUE(w.Session().TDM);
     EXPECT_EQ(w.Session().TDM->TermIndex("apple"), -1); // stop-listed
     EXPECT_GT(w.Session().TDM->TermIndex("cherry"), 0);

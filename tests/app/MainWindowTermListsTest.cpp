@@ -36,8 +36,6 @@ public:
 namespace testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
@@ -73,24 +71,18 @@ class TermListsTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
+        StartPrepared();
         Find<QTabWidget>("MainTabs")->setCurrentIndex(1); // the lists on screen, for the clicks
         W().resize(1600, 1000);
         QApplication::processEvents();
     }
-    MainWindow &W() { return *window_; }
     QTreeWidget *List(const char *name) { return Find<QTreeWidget>(name); }
     QTabWidget *Strip(const char *name) { return Find<QTabWidget>(name); }
     const TableLens &Lens() { return *W().intervalTableLens(); }
 
     // The fixture under a name ending in "_", so no short-link question is asked.
     void Load(const char *name) {
-        const QString path = Dir("lists") + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_');
-        WriteFile(path, ReadFile(fixture(name)));
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(Put(QLatin1String(name) + QLatin1Char('_'), ReadFile(fixture(name))));
         ASSERT_GT(W().Session().Corpus->DocumentCount(), 0);
     }
     // minDF: the "Min DF" of all five indexes.
@@ -99,11 +91,10 @@ protected:
             Find<QLineEdit>("DF(0)")->setText(QLatin1String(minDF));
             Find<QLineEdit>("SecDF")->setText(QLatin1String(minDF));
         }
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
+        PressIndex();
     }
     void Build(const char *length) {
-        Find<QLineEdit>("IntervalLen")->setText(QLatin1String(length));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        PressBuild(QLatin1String(length));
         prompter_.ExpectAllShown();
         ASSERT_TRUE(W().Session().USETS);
     }

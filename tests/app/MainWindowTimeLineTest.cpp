@@ -24,8 +24,6 @@
 namespace quillmap::testing {
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 constexpr Colour white = RGB(255, 255, 255);
 constexpr Colour black = RGB(0, 0, 0);
 constexpr Colour volumeGrey = RGB(150, 150, 150);
@@ -86,20 +84,17 @@ protected:
         WindowSandbox::TearDown();
     }
 
-    MainWindow &W() { return *window_; }
     const TableLens &Lens() { return *W().intervalTableLens(); }
 
     QString road() {
         const QString path = Dir("lists") + QStringLiteral("/road8.txt_"); // "_": no short-link question
-        if (!QFileInfo::exists(path)) WriteFile(path, ReadFile(fixture("road8.txt")));
-        return path;
+        return QFileInfo::exists(path) ? path : PutRoad();
     }
     void Load() {
-        Find<QLineEdit>("CorpusFilePath")->setText(road());
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(road());
         ASSERT_EQ(W().Session().Corpus->DocumentCount(), 10);
     }
-    void Index() { QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton); }
+    void Index() { PressIndex(); }
     // Events: interval 1 gets "Opening" and "Second", interval 5 "Midnight".
     void ReadEvents() {
         prompter.ExpectOpenFile({Dir("cwd"), road(), fixture("events.txt")});
@@ -107,8 +102,7 @@ protected:
         prompter.ExpectAllShown();
     }
     void Build(const QString &length = QStringLiteral("6")) {
-        Find<QLineEdit>("IntervalLen")->setText(length);
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        PressBuild(length);
         prompter.ExpectAllShown();
         ASSERT_TRUE(W().Session().TS);
     }

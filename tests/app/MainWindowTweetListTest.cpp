@@ -43,8 +43,6 @@ public:
 
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
-
 using Access = TweetListAccess;
 using Texts = std::vector<std::string>;
 
@@ -122,23 +120,18 @@ protected:
         links_.ExpectAllShown();
     }
 
-    MainWindow &W() { return *window_; }
     QTreeWidget *List() { return Find<QTreeWidget>("TweetView"); }
     QString Summary() { return Find<QLabel>("TweetViewSummary")->text(); }
 
     // Loads a file under a name ending in "_" (no short-link question), indexes it and builds
     // the models with the interval length.
     void Road(const QByteArray &file, bool radian, const QString &length, const char *maxDF = nullptr) {
-        const QString path = Dir("lists") + QStringLiteral("/corpus.txt_");
-        WriteFile(path, file);
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
         Find<QCheckBox>("Radian")->setChecked(radian);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
+        PressLoad(Put(QStringLiteral("corpus.txt_"), file));
         ASSERT_GT(W().Session().Corpus->DocumentCount(), 0);
         if (maxDF) Find<QLineEdit>("DF(1)")->setText(QString::fromLatin1(maxDF));
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-        Find<QLineEdit>("IntervalLen")->setText(length);
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        PressIndex();
+        PressBuild(length);
         links_.ExpectAllShown();
         ASSERT_TRUE(W().Session().TS);
         ASSERT_GE(W().Session().TS->IntervalCount(), 2);

@@ -10,18 +10,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
-#include <filesystem>
 #include <string>
 
 namespace quillmap::testing {
 namespace {
-
-QString fixture(const char *name) { return QStringLiteral(QUILLMAP_FIXTURES "/window/") + QLatin1String(name); }
 
 // Lets pending layouts, resizes and the redraws they ask for run.
 void settle() {
@@ -49,29 +44,18 @@ class ViewSizesTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        ASSERT_TRUE(std::filesystem::exists("/usr/bin/sfdp")) << "Graphviz (sfdp) is needed";
-        PutSfdpOnPath(); // no start-up warning; the maps use the real program below
-        PutStopLists();
-        StartWindow();
-        Find<QLineEdit>("GraphVisPath")->setText(QStringLiteral("/usr/bin"));
+        StartPrepared(); // no start-up warning; the maps use the real program below
+        UseRealGraphviz();
     }
-    MainWindow &W() { return *window_; }
 
     void OpenTab(int tab) {
-        QTabBar *bar = Find<QTabWidget>("MainTabs")->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        WindowSandbox::OpenTab(tab);
         ASSERT_EQ(Find<QTabWidget>("MainTabs")->currentIndex(), tab);
         settle();
     }
     // Ten tweets over 60 hours in 6-hour intervals: 11 intervals.
     void Road() {
-        const QString path = Dir("lists") + QStringLiteral("/road8.txt_");
-        WriteFile(path, ReadFile(fixture("road8.txt")));
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-        Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        LoadIndexBuildRoad();
         ASSERT_TRUE(W().Session().TS);
         ASSERT_EQ(W().Session().TS->IntervalCount(), 11);
         settle();
@@ -134,9 +118,7 @@ TEST_F(ViewSizesTest, MapsAreDrawnAtTheirBoxesFinalSizes) {
     // A click on an interval node selects the interval (its tweets, its term lists) and maps
     // its tweets; the three maps then show their whole pictures.
     PointMap2D &intervals = *W().intervalMap();
-    int32_t busiest = 1;
-    for (int32_t i = 1; i <= W().Session().TS->IntervalCount(); ++i)
-        if (W().Session().TS->IntervalDocCount(i) > W().Session().TS->IntervalDocCount(busiest)) busiest = i;
+    const int32_t busiest = BusiestInterval(*W().Session().TS);
     intervals.Map_MouseMove(0, 0, intervals.NodeX(busiest - 1), intervals.NodeY(busiest - 1));
     ASSERT_GE(intervals.HoverNode(), 0);
     intervals.Map_Click();

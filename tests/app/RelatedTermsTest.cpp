@@ -58,18 +58,12 @@ class RelatedTermsTest : public WindowSandbox {
 protected:
     void SetUp() override {
         WindowSandbox::SetUp();
-        PutSfdpOnPath();
-        PutStopLists();
-        StartWindow();
+        StartPrepared();
         Find<QTabWidget>("MainTabs")->setCurrentIndex(1);
         window_->resize(1600, 1000);
-        const QString path = Dir("lists") + QStringLiteral("/road8.txt_");
-        WriteFile(path, ReadFile(QStringLiteral(QUILLMAP_FIXTURES "/window/road8.txt")));
-        Find<QLineEdit>("CorpusFilePath")->setText(path);
-        QTest::mouseClick(Find<QPushButton>("LoadCorpus"), Qt::LeftButton);
-        QTest::mouseClick(Find<QPushButton>("DoIndex"), Qt::LeftButton);
-        Find<QLineEdit>("IntervalLen")->setText(QStringLiteral("6"));
-        QTest::mouseClick(Find<QPushButton>("BuildModels"), Qt::LeftButton);
+        PressLoad(PutRoad());
+        PressIndex();
+        PressBuild(QStringLiteral("6"));
         prompter_.ExpectAllShown();
         ASSERT_TRUE(window_->Session().TS);
         QApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "engine/ProximityMatrix.h"
 
 #include "LiteralOracles.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <stdexcept>
 
 using namespace quillmap;
+using quillmap::testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -226,7 +228,7 @@ TEST(ProximityMatrix, MSTMatchesLiteralPrim) {
     const Row rows[] = {{2, 3, 1, 0.0, -1},  {12, 3, 2, 0.0, -1},   {30, 1, 3, 0.5, -1}, {40, 4, 4, 0.9, 5},
                         {60, 2, 5, 0.2, 17}, {80, 3, 2, 0.97, -1},   {400, 1, 4, 0.0, -1}, {400, 3, 6, 0.5, 123}};
     for (const Row &r : rows) {
-        SCOPED_TRACE(testing::Message() << "n=" << r.n << " type=" << r.type << " missing=" << r.missing);
+        SCOPED_TRACE(::testing::Message() << "n=" << r.n << " type=" << r.type << " missing=" << r.missing);
         oracle::Network o = randomNetwork(rng, r.n, r.type, r.distinct, r.missing);
         for (int e = 0; e < r.n / 4; ++e) { // zero distances, as between duplicate texts
             const int i = static_cast<int>(rng() % r.n), j = static_cast<int>(rng() % r.n);
@@ -347,7 +349,7 @@ TEST(ProximityMatrix, PathfinderMatchesLiteralOnTiedNetworks) {
                         {60, 2, 5, 0.2, all},  {130, 3, 3, 0.6, all}, {160, 4, 8, 0.9, all}, {300, 1, 4, 0.8, {0}}};
     for (const Row &r : rows) {
         for (int rr : r.rs) {
-            SCOPED_TRACE(testing::Message() << "n=" << r.n << " type=" << r.type << " R=" << rr);
+            SCOPED_TRACE(::testing::Message() << "n=" << r.n << " type=" << r.type << " R=" << rr);
             oracle::Network o = randomNetwork(rng, r.n, r.type, r.distinct, r.missing);
             ProximityMatrix m = fromOracle(o);
             const ProximityMatrix pf = m.Transform2FastPF(static_cast<uint8_t>(rr));
@@ -363,7 +365,7 @@ TEST(ProximityMatrix, PathfinderMatchesLiteralOnOddNetworks) {
     // An asymmetric distance table (CopyFromDense keeps it), negative and NaN values.
     for (int variant = 0; variant < 4; ++variant) {
         for (int rr : {0, 1, 3}) {
-            SCOPED_TRACE(testing::Message() << "variant " << variant << " R=" << rr);
+            SCOPED_TRACE(::testing::Message() << "variant " << variant << " R=" << rr);
             oracle::Network o = randomNetwork(rng, 40, 3, 4, 0.3);
             for (int e = 0; e < 60; ++e) {
                 const int i = static_cast<int>(rng() % 40), j = static_cast<int>(rng() % 40);
@@ -388,7 +390,7 @@ TEST(ProximityMatrix, PathfinderQMatchesLiteral) {
         const int n = row.n;
         for (int rr : row.rs) {
             for (int q : row.qs) {
-                SCOPED_TRACE(testing::Message() << "n=" << n << " R=" << rr << " Q=" << q);
+                SCOPED_TRACE(::testing::Message() << "n=" << n << " R=" << rr << " Q=" << q);
                 const oracle::Network o = randomNetwork(rng, n, 4, 4, 0.4);
                 const ProximityMatrix m = fromOracle(o);
 
@@ -473,12 +475,7 @@ TEST(ProximityMatrix, LoadMatrix) {
 // A file of n rows of n values holds at least n x n bytes; a smaller one is refused before
 // the n x n table is sized, whatever its first line announces.
 TEST(ProximityMatrix, LoadMatrixNeedsTheBytesOfTheNetworkItAnnounces) {
-    const fs::path dir = fs::temp_directory_path() / ("quillmap_loadbound_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    auto write = [&](const std::string &name, const std::string &text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return (dir / name).string();
-    };
+    const TempFolder dir;
     const struct {
         const char *name;
         std::string text;
@@ -499,16 +496,15 @@ TEST(ProximityMatrix, LoadMatrixNeedsTheBytesOfTheNetworkItAnnounces) {
         SCOPED_TRACE(c.name);
         ProximityMatrix m;
         m.InitMatrix(1, 2); // what a refusal must leave
-        EXPECT_EQ(m.LoadMatrix(write("m.txt", c.text), 0, 3), c.loads);
+        EXPECT_EQ(m.LoadMatrix(dir.Write("m.txt", c.text), 0, 3), c.loads);
         EXPECT_EQ(m.NodeCount(), c.loads ? c.nodes : 1);
         EXPECT_EQ(m.CurrentMatrixType(), c.loads ? 3 : 2);
     }
     ProximityMatrix m;
-    ASSERT_TRUE(m.LoadMatrix(write("few.txt", cases[1].text), 0, 3));
+    ASSERT_TRUE(m.LoadMatrix(dir.Write("few.txt", cases[1].text), 0, 3));
     EXPECT_EQ(m.Value(1, 2), 0.125f); // row 1 as the file gives it
     EXPECT_EQ(m.Value(2, 1), 0.125f);
     EXPECT_EQ(m.Value(2, 2), -1.0f); // row 2 is not in the file
-    fs::remove_all(dir);
 }
 
 namespace {
@@ -572,7 +568,7 @@ TEST(ProximityMatrix, Angles) {
         if (round == 5) r.w[4] = INFINITY; // 0 x inf is NaN in the sums
         for (bool docs : {true, false})
             for (bool cosine : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "round " << round << " docs " << docs << " cosine " << cosine);
+                SCOPED_TRACE(::testing::Message() << "round " << round << " docs " << docs << " cosine " << cosine);
                 ProximityMatrix a;
                 if (docs) a.ComputeDocAngles(r, 1, true, cosine, true);
                 else a.ComputeTermAngles(r, 1, true, cosine, true);
