@@ -168,6 +168,16 @@ private:
     void BuildMenus();
     void BuildWorkflowCommands();
     void ConnectHandlers();
+    // `handler` as the receiver of a connection from the user's events on the term lists, the
+    // tweet list, the maps or the interval table lens: it runs only while no long operation
+    // runs (those panels may stand outside the frame an operation disables, and the models,
+    // indexes and maps their handlers read may be under construction). The window's own calls
+    // of a handler are not events and are not held back.
+    template <class... Args> auto WhenIdle(void (MainWindow::*handler)(Args...)) {
+        return [this, handler](Args... args) {
+            if (!OperationRunning()) (this->*handler)(args...);
+        };
+    }
     // Every picture box that hosts a view is made here.
     PictureBox *NewViewHost(const char *name, QWidget *parent);
     QTreeWidget *NewList(const char *name, QWidget *parent);

@@ -563,38 +563,38 @@ void MainWindow::ConnectHandlers() {
     });
     connect(Chart, &PictureBox::Click, this, &MainWindow::Chart_Click);
     connect(Chart, &PictureBox::DblClick, this, &MainWindow::Chart_DblClick);
-    connect(TweetView->header(), &QHeaderView::sectionPressed, this, &MainWindow::TweetView_HeaderPressed);
-    connect(TweetView->header(), &QHeaderView::sectionClicked, this, &MainWindow::TweetView_ColumnClick);
+    connect(TweetView->header(), &QHeaderView::sectionPressed, this, WhenIdle(&MainWindow::TweetView_HeaderPressed));
+    connect(TweetView->header(), &QHeaderView::sectionClicked, this, WhenIdle(&MainWindow::TweetView_ColumnClick));
     connect(FindTerm[0], &QPushButton::clicked, this, [this] { FindTerm_Click(0); });
     connect(FindTerm[1], &QPushButton::clicked, this, [this] { FindTerm_Click(1); });
     connect(FindTermStr, &QLineEdit::returnPressed, this, [this] { FindTermStr_KeyPress(13); });
-    connect(mFollURL, &QAction::triggered, this, &MainWindow::mFollURL_Click);
+    connect(mFollURL, &QAction::triggered, this, WhenIdle(&MainWindow::mFollURL_Click));
     ConnectTweetListMouse();
     connect(MainTabs, &QTabWidget::currentChanged, this, &MainWindow::MainTabs_Click);
     for (int16_t i = 0; i < 2; ++i) connect(FeatureType[i], &QRadioButton::clicked, this, [this, i] { FeatureType_Click(i); });
     for (int16_t i = 0; i < 2; ++i) connect(AdjTermNodeSz[i], &QPushButton::clicked, this, [this, i] { AdjTermNodeSz_Click(i); });
-    // Term lists: header clicks of all ten, row clicks, double-clicks, the user list's pop-up.
+    // Term lists: header clicks of all ten, row clicks, double-clicks, the user list's pop-up;
+    // like the tweet list's, none reaches its handler while a long operation runs.
     for (QTreeWidget *list :
          {AllWords, AllTags, AllLinks, AllMentions, AllUsers, IntWords, IntTags, IntLinks, IntMentions, IntUsers})
-        connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this,
-                [this, list](int c) { TermList_ColumnClick(list, c); });
-    connect(AllWords, &QTreeWidget::itemClicked, this, &MainWindow::AllWords_Click);
-    connect(AllTags, &QTreeWidget::itemClicked, this, &MainWindow::AllTags_Click);
-    connect(AllLinks, &QTreeWidget::itemClicked, this, &MainWindow::AllLinks_Click);
-    connect(AllMentions, &QTreeWidget::itemClicked, this, &MainWindow::AllMentions_Click);
-    connect(AllUsers, &QTreeWidget::itemClicked, this, &MainWindow::AllUsers_Click);
-    connect(IntWords, &QTreeWidget::itemClicked, this, &MainWindow::IntWords_Click);
-    connect(IntTags, &QTreeWidget::itemClicked, this, &MainWindow::IntTags_Click);
-    connect(IntLinks, &QTreeWidget::itemClicked, this, &MainWindow::IntLinks_Click);
-    connect(IntMentions, &QTreeWidget::itemClicked, this, &MainWindow::IntMentions_Click);
-    connect(IntUsers, &QTreeWidget::itemClicked, this, &MainWindow::IntUsers_Click);
-    connect(AllLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllLinks_DblClick);
-    connect(IntLinks, &QTreeWidget::itemDoubleClicked, this, &MainWindow::IntLinks_DblClick);
-    connect(AllWords, &QTreeWidget::itemDoubleClicked, this, &MainWindow::AllWords_DblClick);
-    connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, [this](int b, int s, float x, float y) {
-        AllUsers_MouseUp(static_cast<int16_t>(b), static_cast<int16_t>(s), x, y);
-    });
-    connect(mCopySelectedUsers, &QAction::triggered, this, &MainWindow::mCopySelectedUsers_Click);
+        connect(SortedTreeList::Of(list), &SortedTreeList::ColumnClick, this, [this, list](int c) {
+            if (!OperationRunning()) TermList_ColumnClick(list, c);
+        });
+    connect(AllWords, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::AllWords_Click));
+    connect(AllTags, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::AllTags_Click));
+    connect(AllLinks, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::AllLinks_Click));
+    connect(AllMentions, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::AllMentions_Click));
+    connect(AllUsers, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::AllUsers_Click));
+    connect(IntWords, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::IntWords_Click));
+    connect(IntTags, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::IntTags_Click));
+    connect(IntLinks, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::IntLinks_Click));
+    connect(IntMentions, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::IntMentions_Click));
+    connect(IntUsers, &QTreeWidget::itemClicked, this, WhenIdle(&MainWindow::IntUsers_Click));
+    connect(AllLinks, &QTreeWidget::itemDoubleClicked, this, WhenIdle(&MainWindow::AllLinks_DblClick));
+    connect(IntLinks, &QTreeWidget::itemDoubleClicked, this, WhenIdle(&MainWindow::IntLinks_DblClick));
+    connect(AllWords, &QTreeWidget::itemDoubleClicked, this, WhenIdle(&MainWindow::AllWords_DblClick));
+    connect(SortedTreeList::Of(AllUsers), &SortedTreeList::MouseUp, this, WhenIdle(&MainWindow::AllUsers_MouseUp));
+    connect(mCopySelectedUsers, &QAction::triggered, this, WhenIdle(&MainWindow::mCopySelectedUsers_Click));
 }
 
 } // namespace quillmap

@@ -145,24 +145,18 @@ void MainWindow::CreateMaps() {
         }
     }
 
-    // The maps' events reach their handlers only while no long operation runs: the models,
-    // indexes and maps they read may be under construction (the window's own calls of the
-    // handlers, as the recolouring after a tweet map, are not events).
+    // The maps' events reach their handlers only while no long operation runs (the window's
+    // own calls of the handlers, as the recolouring after a tweet map, are not events).
     PointMap2D *word = TermSimVis.get(), *interval = ISVis.get(), *tweet = TweetSimVis.get();
-    auto idle = [this](auto handler) {
-        return [this, handler](auto... node) {
-            if (!OperationRunning()) (this->*handler)(node...);
-        };
-    };
-    connect(word, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::TermSimVis_OnNewNodeOver));
-    connect(word, &PointMap2D::OnNodeClick, this, idle(&MainWindow::TermSimVis_OnNodeClick));
-    connect(word, &PointMap2D::ViewChanged, this, idle(&MainWindow::TermSimVis_ViewChanged));
-    connect(interval, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::ISVis_OnNewNodeOver));
-    connect(interval, &PointMap2D::OnNodeClick, this, idle(&MainWindow::ISVis_OnNodeClick));
-    connect(tweet, &PointMap2D::OnNewNodeOver, this, idle(&MainWindow::TweetSimVis_OnNewNodeOver));
-    connect(tweet, &PointMap2D::OnNodeClick, this, idle(&MainWindow::TweetSimVis_OnNodeClick));
-    connect(tweet, &PointMap2D::SelectionEnded, this, idle(&MainWindow::TweetSimVis_SelectionEnded));
-    connect(tweet, &PointMap2D::ViewChanged, this, idle(&MainWindow::TweetSimVis_ViewChanged));
+    connect(word, &PointMap2D::OnNewNodeOver, this, WhenIdle(&MainWindow::TermSimVis_OnNewNodeOver));
+    connect(word, &PointMap2D::OnNodeClick, this, WhenIdle(&MainWindow::TermSimVis_OnNodeClick));
+    connect(word, &PointMap2D::ViewChanged, this, WhenIdle(&MainWindow::TermSimVis_ViewChanged));
+    connect(interval, &PointMap2D::OnNewNodeOver, this, WhenIdle(&MainWindow::ISVis_OnNewNodeOver));
+    connect(interval, &PointMap2D::OnNodeClick, this, WhenIdle(&MainWindow::ISVis_OnNodeClick));
+    connect(tweet, &PointMap2D::OnNewNodeOver, this, WhenIdle(&MainWindow::TweetSimVis_OnNewNodeOver));
+    connect(tweet, &PointMap2D::OnNodeClick, this, WhenIdle(&MainWindow::TweetSimVis_OnNodeClick));
+    connect(tweet, &PointMap2D::SelectionEnded, this, WhenIdle(&MainWindow::TweetSimVis_SelectionEnded));
+    connect(tweet, &PointMap2D::ViewChanged, this, WhenIdle(&MainWindow::TweetSimVis_ViewChanged));
     ConnectIntervalLens();
 
     // The shared panels start on the time-line tab; their places there are kept for the
@@ -181,12 +175,8 @@ void MainWindow::CreateMaps() {
 
 // Like the maps' events, the lens's reach their handlers only while no long operation runs.
 void MainWindow::ConnectIntervalLens() {
-    connect(TIFMView.get(), &TableLens::CellMouseClick, this, [this](int row, int column, int button) {
-        if (!OperationRunning()) TIFMView_CellMouseClick(row, column, static_cast<int16_t>(button));
-    });
-    connect(TIFMView.get(), &TableLens::CellMouseOver, this, [this](int column, int row) {
-        if (!OperationRunning()) TIFMView_CellMouseOver(column, row);
-    });
+    connect(TIFMView.get(), &TableLens::CellMouseClick, this, WhenIdle(&MainWindow::TIFMView_CellMouseClick));
+    connect(TIFMView.get(), &TableLens::CellMouseOver, this, WhenIdle(&MainWindow::TIFMView_CellMouseOver));
 }
 
 // Moved out in any order, moved back in ascending order of their old indexes, so that each
@@ -322,9 +312,7 @@ void MainWindow::BuildWordMap(int16_t Level) {
     TermLabelThresh->setValue(120);
     map.NodeLabelThreshold(static_cast<int16_t>(TermLabelThresh->value()));
     corpusHost_.Yield();
-    map.BaseNodeSize(map.BaseNodeSize());
-    corpusHost_.Yield();
-    map.RenderView(true, false);
+    map.BaseNodeSize(map.BaseNodeSize()); // the node sizes of the new weights, and the whole map drawn
 }
 
 void MainWindow::BuildIntervalMap() {
@@ -537,15 +525,14 @@ void MainWindow::ISVis_OnNewNodeOver(int32_t Node) {
 }
 
 // The click selects the interval on the time line, then maps its tweets; the map makes the
-// node its selected node itself afterwards. Neither happens while another operation turns
-// the message loop. Selecting and mapping run as one operation, so the commands are
-// disabled once for both (not enabled and disabled again between them, which would repaint
-// every panel they sit in while the map is being built).
+// node its selected node itself afterwards. The click comes only while no other operation
+// runs (the map's connection). Selecting and mapping run as one operation, so the commands
+// are disabled once for both (not enabled and disabled again between them, which would
+// repaint every panel they sit in while the map is being built).
 void MainWindow::ISVis_OnNodeClick(int32_t Node) {
     if (Node < 0) return;
     session_->HoverInterval = Node + 1;
     const DisabledWhile noInput(ISVisContainer);
-    if (OperationRunning()) return;
     Operation operation(*this);
     BusyPointer busy;
     if (hoveredIntervalSelectable()) selectHoveredInterval();

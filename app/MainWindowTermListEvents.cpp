@@ -3,8 +3,9 @@
 // interval list) and, for words, marks the word in the interval table lens and moves the word
 // map to it; double-clicks open a link or the Related Words window; the right button on the
 // user list offers to copy the selected names. While a long operation runs (a load, an
-// indexing, a build, a map) every one of them ignores the user: the lists may stand outside
-// the frame the operation disables, and their models and indexes may be under construction.
+// indexing, a build, a map) their connections let none of these events through: the lists
+// may stand outside the frame the operation disables, and their models and indexes may be
+// under construction.
 #include "app/MainWindow.h"
 #include "platform/WebLink.h"
 #include "app/RelatedTerms.h"
@@ -43,14 +44,12 @@ constexpr float kWordZoomPercent = 400.0f;
 } // namespace
 
 void MainWindow::TermList_ColumnClick(QTreeWidget *list, int ColumnHeader) {
-    if (OperationRunning()) return;
     SortedTreeList::Of(list)->SortByHeader(ColumnHeader);
 }
 
 // Marks accumulate: each word clicked joins the words already marked. The table lens then
 // shows only its marked rows; the "Show Selected Terms Only" check mark stays as it was.
 void MainWindow::AllWords_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllWords);
     if (!term || !s.TS) return;
@@ -68,7 +67,6 @@ void MainWindow::AllWords_Click() {
 }
 
 void MainWindow::AllTags_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllTags);
     if (!term || !s.TAGTS) return;
@@ -76,7 +74,6 @@ void MainWindow::AllTags_Click() {
 }
 
 void MainWindow::AllLinks_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllLinks);
     if (!term || !s.LINKTS) return;
@@ -85,7 +82,6 @@ void MainWindow::AllLinks_Click() {
 }
 
 void MainWindow::AllMentions_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllMentions);
     if (!term || !s.MENTS) return;
@@ -93,7 +89,6 @@ void MainWindow::AllMentions_Click() {
 }
 
 void MainWindow::AllUsers_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(AllUsers);
     if (!term || !s.USETS) return;
@@ -110,7 +105,6 @@ void MainWindow::ShowInCorpusList(int tab, QTreeWidget *corpusList, const std::s
 // A word the model's index does not hold (the list was filled from an earlier model) is
 // refused with a message; every other step needs the word's number.
 void MainWindow::IntWords_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntWords);
     if (!term) return;
@@ -128,7 +122,6 @@ void MainWindow::IntWords_Click() {
 }
 
 void MainWindow::IntTags_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntTags);
     if (!term) return;
@@ -137,7 +130,6 @@ void MainWindow::IntTags_Click() {
 }
 
 void MainWindow::IntLinks_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntLinks);
     if (!term) return;
@@ -146,7 +138,6 @@ void MainWindow::IntLinks_Click() {
 }
 
 void MainWindow::IntMentions_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntMentions);
     if (!term) return;
@@ -155,7 +146,6 @@ void MainWindow::IntMentions_Click() {
 }
 
 void MainWindow::IntUsers_Click() {
-    if (OperationRunning()) return;
     const CorpusSession &s = *session_;
     const std::optional<std::string> term = selectedTerm(IntUsers);
     if (!term) return;
@@ -163,13 +153,9 @@ void MainWindow::IntUsers_Click() {
     ShowInCorpusList(4, AllUsers, *term);
 }
 
-void MainWindow::AllLinks_DblClick() {
-    if (!OperationRunning()) OpenSelectedLink(AllLinks);
-}
+void MainWindow::AllLinks_DblClick() { OpenSelectedLink(AllLinks); }
 
-void MainWindow::IntLinks_DblClick() {
-    if (!OperationRunning()) OpenSelectedLink(IntLinks);
-}
+void MainWindow::IntLinks_DblClick() { OpenSelectedLink(IntLinks); }
 
 // Handed to the system's default handler as one argument, never through a shell, when it is
 // a web link (a message says so when the system has no handler for it); the click that started the double-click has already listed its tweets.
@@ -184,7 +170,6 @@ void MainWindow::OpenSelectedLink(QTreeWidget *list) {
 // The Related Words window for the word, shown without blocking this window; it is made
 // again after the user has closed it.
 void MainWindow::AllWords_DblClick() {
-    if (OperationRunning()) return;
     const std::optional<std::string> term = selectedTerm(AllWords);
     if (!term) return;
     if (!relatedTerms_)
@@ -197,7 +182,6 @@ void MainWindow::AllWords_DblClick() {
 }
 
 void MainWindow::AllUsers_MouseUp(int16_t Button, int16_t, float x, float y) {
-    if (OperationRunning()) return;
     if (Button != 2) return;
     mUsers->popup(AllUsers->viewport()->mapToGlobal(QPointF(x, y).toPoint()));
 }
@@ -205,7 +189,6 @@ void MainWindow::AllUsers_MouseUp(int16_t Button, int16_t, float x, float y) {
 // The names of the selected rows in list order, each followed by CR LF; with none selected
 // the clipboard gets an empty text.
 void MainWindow::mCopySelectedUsers_Click() {
-    if (OperationRunning()) return;
     QString names;
     for (int r = 0, n = AllUsers->topLevelItemCount(); r < n; ++r) {
         const QTreeWidgetItem *row = AllUsers->topLevelItem(r);

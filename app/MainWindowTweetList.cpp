@@ -486,7 +486,6 @@ Qt::SortOrder toggled(Qt::SortOrder order) {
 // initial order is set here to the toggled one, so the header's own sort already is the one
 // the click handler wants and the list is sorted once per click.
 void MainWindow::TweetView_HeaderPressed(int column) {
-    if (OperationRunning()) return; // the header hook lets no click through meanwhile
     const Qt::SortOrder order = TweetView->header()->sortIndicatorOrder();
     tweetSortAtPress_ = order;
     TweetView->headerItem()->setData(column, Qt::InitialSortOrderRole, static_cast<int>(toggled(order)));
@@ -494,7 +493,6 @@ void MainWindow::TweetView_HeaderPressed(int column) {
 
 // Every click toggles the order, whichever column it names.
 void MainWindow::TweetView_ColumnClick(int column) {
-    if (OperationRunning()) return;
     QHeaderView *header = TweetView->header();
     const Qt::SortOrder order = toggled(tweetSortAtPress_.value_or(header->sortIndicatorOrder()));
     tweetSortAtPress_.reset();
@@ -503,7 +501,7 @@ void MainWindow::TweetView_ColumnClick(int column) {
 }
 
 void MainWindow::TweetView_MouseUp(int16_t Button, int16_t, float x, float y) {
-    if (Button != 2 || OperationRunning()) return;
+    if (Button != 2) return;
     mTweet->popup(TweetView->viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
 }
 
@@ -556,15 +554,14 @@ void MainWindow::FindTermStr_KeyPress(int16_t KeyAscii) {
 // Opens the selected tweet's link. Only web links are handed to the system: the link column
 // holds whatever the corpus file held there. A message says so when the system cannot open it.
 void MainWindow::mFollURL_Click() {
-    if (OperationRunning()) return;
     const QList<QTreeWidgetItem *> selected = TweetView->selectedItems();
     if (selected.isEmpty()) return;
     const QString link = selected.front()->text(kLinkColumn).trimmed();
     OpenWebLink(prompter_, link, AppTitle());
 }
 
-// While a long operation runs, the tweet list's header takes no click: the list would sort
-// itself before any handler could refuse it.
+// While a long operation runs, the tweet list's header takes no click (the list would sort
+// itself before any handler could refuse it) and no button reaches the pop-up menu's handler.
 void MainWindow::ConnectTweetListMouse() {
     new EventHook(TweetView->header()->viewport(), QEvent::None, [](QEvent *) {}, [this](QEvent *event) {
         const QEvent::Type t = event->type();
@@ -572,6 +569,7 @@ void MainWindow::ConnectTweetListMouse() {
                                       t == QEvent::MouseButtonDblClick);
     });
     new EventHook(TweetView->viewport(), QEvent::MouseButtonRelease, [this](QEvent *event) {
+        if (OperationRunning()) return;
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF at = mouse->position();
         TweetView_MouseUp(buttonCode(mouse->button()), shiftState(mouse->modifiers()), static_cast<float>(at.x()),
