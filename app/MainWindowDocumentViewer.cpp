@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 namespace quillmap {
 
@@ -22,27 +21,12 @@ namespace {
 // of megabytes, which would hold the window for seconds each time they are shown).
 constexpr size_t kViewedCharacters = 100000;
 
-// The bytes of the first `characters` characters of a text that is UTF-8 that far: whole
-// sequences only. Empty when the text is not UTF-8 up to there.
-std::optional<size_t> utf8Bytes(std::string_view text, size_t characters) {
-    size_t i = 0;
-    for (size_t count = 0; count < characters && i < text.size(); ++count) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
-        i += length;
-    }
-    return i;
-}
-
 // A cell as the viewer shows it: whole, or its first kViewedCharacters characters (UTF-8
 // sequences when it is UTF-8 that far, bytes of Windows-1252 otherwise) and a note that the
 // rest is cut.
 QString viewed(const std::string &cell) {
     if (cell.size() <= kViewedCharacters) return DisplayText(cell);
-    const std::optional<size_t> utf8 = utf8Bytes(cell, kViewedCharacters);
+    const std::optional<size_t> utf8 = Utf8PrefixBytes(cell, kViewedCharacters);
     const size_t cut = utf8 ? *utf8 : kViewedCharacters;
     if (cut >= cell.size()) return DisplayText(cell);
     return DisplayText(cell.substr(0, cut)) +

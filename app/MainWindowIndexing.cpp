@@ -3,9 +3,9 @@
 // term-list tab captions and the tweet-list columns of the corpus layout.
 #include "app/MainWindow.h"
 #include "app/PathsFile.h"
-#include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
+#include "engine/RunAside.h"
 #include "engine/TermDocumentMatrix.h"
 #include "platform/BusyPointer.h"
 #include "platform/PictureBox.h"
@@ -72,7 +72,7 @@ void releaseOldIndexes(std::vector<std::shared_ptr<TermDocumentMatrix>> old, Hos
     if (std::none_of(old.begin(), old.end(),
                      [](const auto &index) { return index && index.use_count() == 1 && index->DocCount() > 0; }))
         return; // nothing to free: no index built yet, or the models hold them all
-    ReleaseWhileYielding(std::move(old), host);
+    RunAside(host, [&old] { old.clear(); });
 }
 
 } // namespace
@@ -237,15 +237,17 @@ void MainWindow::DoIndex_Click() {
     // The hashtag field lists whole tags: each is one term ("oscars2015" is not "oscars").
     Tags->KeepWholeTokens(true);
     const int32_t n = Corpus.DocumentCount();
-    for (const auto &s : secondary) {
-        IndexingStatus->setText(QLatin1String(s.status));
-        Corpus.FieldExpressed(s.field, true);
-        s.index->AssignText(Corpus, n, s.urlIndex);
-        s.index->Preprocess(s.tokeniseOnly, false, 3, s.stopList ? PathBoxBytes(StopPath) : std::string(), false);
-        s.index->BuildVocab(0, kMaxCharSlotSize);
-        s.index->BuildTDM(options.secMinDF, n);
-        Corpus.FieldExpressed(s.field, false);
-        TermLists->setTabText(s.tab, QLatin1String(s.caption) + number(s.index->TermCount()) + QStringLiteral(")"));
+    for (const auto &step : secondary) {
+        IndexingStatus->setText(QLatin1String(step.status));
+        Corpus.FieldExpressed(step.field, true);
+        step.index->AssignText(Corpus, n, step.urlIndex);
+        step.index->Preprocess(step.tokeniseOnly, false, 3, step.stopList ? PathBoxBytes(StopPath) : std::string(),
+                               false);
+        step.index->BuildVocab(0, kMaxCharSlotSize);
+        step.index->BuildTDM(options.secMinDF, n);
+        Corpus.FieldExpressed(step.field, false);
+        TermLists->setTabText(step.tab,
+                              QLatin1String(step.caption) + number(step.index->TermCount()) + QStringLiteral(")"));
     }
 
     IndexingStatus->setText(QStringLiteral("All done :-)"));

@@ -3,9 +3,9 @@
 // event time-line file.
 #include "app/MainWindow.h"
 #include "app/EventFile.h"
-#include "app/ReleaseWhileYielding.h"
 #include "engine/Dates.h"
 #include "engine/Numbers.h"
+#include "engine/RunAside.h"
 #include "engine/TermDocumentMatrix.h"
 #include "engine/TextStream.h"
 #include "platform/BusyPointer.h"
@@ -45,6 +45,9 @@ const QString kLengthTitle = QStringLiteral("Reset Interval Length");
 const QString kLengthRefusal = QStringLiteral("Interval length too long for this dataset. Length must be short enough "
                                               "to build a model with at least two intervals");
 
+// A whole number with its thousands grouped by commas, as the messages write counts.
+QString grouped(long long value) { return QLocale(QLocale::English).toString(value); }
+
 // Disables a frame for its lifetime.
 class FrameDisabled {
 public:
@@ -63,7 +66,7 @@ private:
 // hold the models or the parts of them the worker frees.
 void releaseOldModels(std::vector<std::shared_ptr<TextStream>> old, Host &host) {
     if (std::none_of(old.begin(), old.end(), [](const auto &model) { return model != nullptr; })) return;
-    ReleaseWhileYielding(std::move(old), host);
+    RunAside(host, [&old] { old.clear(); });
 }
 
 } // namespace
@@ -187,13 +190,12 @@ bool MainWindow::IntervalCountFits(double firstTime, double lastTime, int32_t le
     const long long last = RoundToInt32Clamped(lastTime);
     const long long count = TextStream::IntervalCountOf(first, last, length);
     if (count <= TextStream::MaxIntervalCount) return true;
-    auto number = [](long long v) { return QLocale(QLocale::English).toString(v); };
     prompter_.Message(BoxStyle::OkExclamation, kLengthTitle,
-                      QStringLiteral("An interval length of ") + number(length) +
-                          QStringLiteral(" would split this corpus into ") + number(count) +
-                          QStringLiteral(" intervals, more than the ") + number(TextStream::MaxIntervalCount) +
+                      QStringLiteral("An interval length of ") + grouped(length) +
+                          QStringLiteral(" would split this corpus into ") + grouped(count) +
+                          QStringLiteral(" intervals, more than the ") + grouped(TextStream::MaxIntervalCount) +
                           QStringLiteral(" whose tables fit in memory. Please choose a longer interval: at least ") +
-                          number(TextStream::ShortestIntervalLength(first, last)) + QStringLiteral("."));
+                          grouped(TextStream::ShortestIntervalLength(first, last)) + QStringLiteral("."));
     return false;
 }
 
@@ -285,11 +287,9 @@ void MainWindow::GetTL_Click() {
 
 namespace {
 
-QString count(long long value) { return QLocale(QLocale::English).toString(value); }
-
 // "line 4 ("31/04/2011 10:00")": a long date is cut to its first characters.
 QString namedLine(const EventFileContents::Line &line, bool withDate) {
-    QString text = QStringLiteral("line ") + count(line.Number);
+    QString text = QStringLiteral("line ") + grouped(line.Number);
     if (!withDate) return text;
     constexpr qsizetype kShown = 40;
     QString date = DisplayText(line.Date);
@@ -306,7 +306,7 @@ QString namedLines(const std::vector<EventFileContents::Line> &lines, int64_t to
     for (const auto &line : lines) names << namedLine(line, withDates);
     QString text = names.join(QStringLiteral(", "));
     if (total > static_cast<int64_t>(lines.size()))
-        text += QStringLiteral(" and ") + count(total - static_cast<int64_t>(lines.size())) + QStringLiteral(" more");
+        text += QStringLiteral(" and ") + grouped(total - static_cast<int64_t>(lines.size())) + QStringLiteral(" more");
     return text;
 }
 
@@ -316,22 +316,22 @@ QString MainWindow::EventFileReport(const EventFileContents &read) {
     QStringList parts;
     if (read.UnreadableDateCount > 0)
         parts << (read.UnreadableDateCount == 1 ? QStringLiteral("1 event has a date that cannot be read")
-                                                : count(read.UnreadableDateCount) +
+                                                : grouped(read.UnreadableDateCount) +
                                                       QStringLiteral(" events have dates that cannot be read")) +
                      (read.UnreadableDateCount == 1 ? QStringLiteral("; it is listed but placed in no interval: ")
                                                     : QStringLiteral("; they are listed but placed in no interval: ")) +
                      namedLines(read.UnreadableDates, read.UnreadableDateCount, true) + QStringLiteral(".");
     if (read.WithoutTabCount > 0)
         parts << (read.WithoutTabCount == 1 ? QStringLiteral("1 line has")
-                                            : count(read.WithoutTabCount) + QStringLiteral(" lines have")) +
+                                            : grouped(read.WithoutTabCount) + QStringLiteral(" lines have")) +
                      QStringLiteral(" no Tab between a date and a description, so no event was read from ") +
                      (read.WithoutTabCount == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
                      QStringLiteral(": ") + namedLines(read.WithoutTab, read.WithoutTabCount, false) +
                      QStringLiteral(".");
     if (read.LeftOut > 0)
-        parts << count(read.LeftOut) + (read.LeftOut == 1 ? QStringLiteral(" further event was")
-                                                          : QStringLiteral(" further events were")) +
-                     QStringLiteral(" left out: at most ") + count(MaxEvents) +
+        parts << grouped(read.LeftOut) + (read.LeftOut == 1 ? QStringLiteral(" further event was")
+                                                            : QStringLiteral(" further events were")) +
+                     QStringLiteral(" left out: at most ") + grouped(MaxEvents) +
                      QStringLiteral(" events are read from an event file.");
     if (parts.isEmpty()) return {};
     return QStringLiteral("Some lines of the event file could not be used as events.\n\n") +

@@ -2,8 +2,8 @@
 // each short link expanded through the URL-expansion service, the link texts rewritten, and
 // the corpus re-saved under its path plus "_".
 #include "app/MainWindow.h"
-#include "app/ReleaseWhileYielding.h"
 #include "engine/Numbers.h"
+#include "engine/RunAside.h"
 #include "engine/TermDocumentMatrix.h"
 #include "engine/expand/ExpansionQueue.h"
 #include "engine/expand/MiscFunctionsURL.h"
@@ -299,7 +299,7 @@ void MainWindow::ResolveShortURLs() {
     old.push_back(std::move(index));
     old.push_back(std::move(session_->Links));
     session_->Links = std::make_shared<TermDocumentMatrix>();
-    ReleaseWhileYielding(std::move(old), corpusHost_);
+    RunAside(corpusHost_, [&old] { old.clear(); });
 }
 
 } // namespace quillmap

@@ -18,6 +18,9 @@ namespace quillmap {
 
 namespace {
 
+// The least time between the starts of two turns of the calling thread's message loop.
+constexpr long long kTurnMs = 10;
+
 // The work's host: its calls wait in a queue that the calling thread empties.
 class Relay final : public Host {
 public:
@@ -90,7 +93,7 @@ private:
 
 } // namespace
 
-void RunInBackground(const std::function<void(Host &)> &work, Host &window, int turnMs) {
+void RunInBackground(const std::function<void(Host &)> &work, Host &window) {
     Relay relay(window);
     std::exception_ptr failure;
     std::thread worker;
@@ -109,7 +112,7 @@ void RunInBackground(const std::function<void(Host &)> &work, Host &window, int 
     }
     // The loop turns at least once, also for work that ends at once. A turn that took long
     // (a repaint of the whole window) is followed by a shorter wait, so that turns begin
-    // turnMs apart.
+    // kTurnMs apart.
     using Clock = std::chrono::steady_clock;
     bool finished = false;
     do {
@@ -117,7 +120,7 @@ void RunInBackground(const std::function<void(Host &)> &work, Host &window, int 
         relay.RunQueued();
         QCoreApplication::processEvents();
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - turn).count();
-        finished = relay.Wait(static_cast<int>(std::max<long long>(turnMs - spent, 0)));
+        finished = relay.Wait(static_cast<int>(std::max<long long>(kTurnMs - spent, 0)));
     } while (!finished);
     worker.join();
     relay.RunQueued();

@@ -27,20 +27,34 @@ void UiHost::Notify(const std::string &text, const std::string &title) {
 
 namespace {
 
-bool validUtf8(const std::string &s) {
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > n) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
+// The length of the UTF-8 sequence that starts at text[i]; 0 when no whole one starts there.
+size_t sequenceAt(std::string_view text, size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return 0;
+    for (size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return len;
+}
+
+// Every cell shown passes here: no count of characters on the way.
+bool validUtf8(std::string_view text) {
+    for (size_t i = 0, len; i < text.size(); i += len)
+        if ((len = sequenceAt(text, i)) == 0) return false;
     return true;
 }
 
 } // namespace
+
+std::optional<size_t> Utf8PrefixBytes(std::string_view text, size_t characters) {
+    size_t i = 0;
+    for (size_t count = 0; count < characters && i < text.size(); ++count) {
+        const size_t len = sequenceAt(text, i);
+        if (len == 0) return std::nullopt;
+        i += len;
+    }
+    return i;
+}
 
 QString DisplayText(const std::string &bytes) {
     if (validUtf8(bytes)) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -5,7 +5,10 @@
 #include "engine/Host.h"
 
 #include <QElapsedTimer>
+#include <cstddef>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace quillmap {
 
@@ -30,6 +33,9 @@ private:
 
 // Text from a corpus or a reply for display: UTF-8 when valid, otherwise Windows-1252.
 QString DisplayText(const std::string &bytes);
+// The bytes of the first `characters` characters of a text (all of it when it holds fewer)
+// when it is UTF-8 that far, whole sequences only; empty when it is not UTF-8 up to there.
+std::optional<size_t> Utf8PrefixBytes(std::string_view text, size_t characters);
 // Text typed by the user (paths, option boxes) as bytes: UTF-8.
 std::string Bytes(const QString &text);
 
