@@ -29,8 +29,8 @@ namespace {
 // The document viewer's scroll bar runs to at most this document number.
 constexpr int32_t kScrollLimit = 32000;
 
-// The bytes of a cell that a message shows at most (then cut to 80 characters).
-constexpr size_t kSampleBytes = 320;
+// The characters of a cell that a message shows at most.
+constexpr size_t kSampleCharacters = 80;
 
 // The date the elapsed-time derivation counts from; its values are then taken relative to
 // the earliest row, so earlier dates count like any other.
@@ -356,10 +356,13 @@ void MainWindow::ReportUnreadDates(const UnreadDates &unread) {
     const int32_t n = corpus.DocumentCount();
     // A short, single-line sample of a cell: a binary file's cells hold anything.
     auto sample = [](const std::string &cell) {
-        QString text = DisplayText(cell.substr(0, kSampleBytes));
+        // Whole UTF-8 sequences, so that the sample reads as the cell does; a byte a
+        // character in a cell that is not UTF-8.
+        const size_t bytes = Utf8PrefixBytes(cell, kSampleCharacters).value_or(kSampleCharacters);
+        QString text = DisplayText(cell.substr(0, bytes));
         for (QChar &c : text)
             if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
-        return text.left(80);
+        return text.left(static_cast<qsizetype>(kSampleCharacters));
     };
     const int32_t row = unread.firstRow;
     const QString which = QStringLiteral("tweet ") + number(row + 1) + QStringLiteral(", dated \"") +

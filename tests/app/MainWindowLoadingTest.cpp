@@ -689,6 +689,9 @@ TEST_F(LoadingTest, FilesThatAreNoTweetExportSaySoAtTheEndOfTheLoad) {
     for (int k = 0; k < 400; ++k) binary += static_cast<char>((k * 37 + 11) % 256);
     binary.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
     binary = binary + "\n" + binary + "\n" + binary + "\n";
+    // Two-byte characters behind three one-byte ones: a cut after a fixed number of bytes
+    // would fall inside a character.
+    const QByteArray cyrillic = "#  " + QByteArray("\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 ").repeated(60);
     const struct {
         const char *name;
         QByteArray bytes;
@@ -702,6 +705,9 @@ TEST_F(LoadingTest, FilesThatAreNoTweetExportSaySoAtTheEndOfTheLoad) {
                              "- a list item that is long enough as well\n",
          3, QStringLiteral("tweet 1, dated \"# Notes about the launch of the product\", which reads \"\"")},
         {"a binary file", binary, 3, QString()},
+        {"a long first line in Cyrillic, shown as it reads", cyrillic + "\n\nSome paragraph text that is long enough.\n"
+                                                            "- a list item that is long enough as well\n",
+         3, QStringLiteral("tweet 1, dated \"") + QString::fromUtf8(cyrillic).left(80) + QStringLiteral("\", which reads \"\"")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
