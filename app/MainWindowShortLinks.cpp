@@ -143,11 +143,10 @@ bool replaceResolvedLinks(std::string &text, const std::unordered_map<std::strin
 // it) and each link in them that was resolved is replaced by its long link; every other
 // field is the corpus's (the link field with its resolved links). False when the copy
 // cannot be written, and also, with a reason to add to the message, when the file no
-// longer reads as it was loaded.
-bool writeResolvedCopy(DocumentSet &corpus, std::string path, int32_t minDocLen, Host &host, const QString &target,
+// longer reads as it was loaded. Runs on a worker thread.
+bool writeResolvedCopy(DocumentSet &corpus, std::string path, int32_t minDocLen, const QString &target,
                        const std::unordered_map<std::string_view, std::string_view> &resolved, QString &reason) {
-    DocumentSet file;
-    file.SetHost(&host);
+    DocumentSet file; // reports to no one: the window's progress text stays the copy's
     const uint8_t content = corpus.ContentField(), urlField = corpus.URLField();
     const int32_t n = corpus.DocumentCount();
     bool same = file.LoadDocuments(path, LayoutTweets16, "\n", minDocLen, 0, false) && file.DocumentCount() == n &&
@@ -160,7 +159,6 @@ bool writeResolvedCopy(DocumentSet &corpus, std::string path, int32_t minDocLen,
         reason = QStringLiteral(": the file no longer reads as it was loaded");
         return false;
     }
-    host.Yield();
     for (int32_t d = 0; d < n; ++d) {
         std::string text(file.Cell(d, content));
         if (replaceResolvedLinks(text, resolved)) file.Text(d, content, std::move(text));
@@ -287,9 +285,13 @@ void MainWindow::ResolveShortURLs() {
     const QString counts = terms.empty() ? QString() : LoadProgress->text() + QStringLiteral("\r\n");
     LoadProgress->setText(counts + QStringLiteral("Saving updated corpus to ") + target + QStringLiteral("\r\n"));
     corpusHost_.Yield();
-    if (QString reason; !writeResolvedCopy(Corpus, Bytes(CorpusFilePath->text()),
-                                           RoundToInt32Clamped(Val(Bytes(MinDocLen->text()))), corpusHost_, target,
-                                           resolved, reason))
+    // The copy reads the whole file again and writes it: off the window's thread.
+    const std::string path = Bytes(CorpusFilePath->text());
+    const int32_t minDocLen = RoundToInt32Clamped(Val(Bytes(MinDocLen->text())));
+    bool written = false;
+    QString reason;
+    RunOnCorpus(Corpus, [&] { written = writeResolvedCopy(Corpus, path, minDocLen, target, resolved, reason); });
+    if (!written)
         prompter_.Message(BoxStyle::OkCritical, kTitle,
                           QStringLiteral("The corpus with its resolved links could not be saved to ") + target +
                               reason + QStringLiteral(". The load goes on with the resolved links."));
