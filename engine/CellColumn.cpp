@@ -197,16 +197,6 @@ void CellColumn::writeStored(char *at, std::string_view cell) {
     std::memcpy(at, cell.data(), cell.size());
 }
 
-size_t CellColumn::entryStoredBytes(uint64_t e) const {
-    if (e >> 63) return 0;
-    const size_t length = static_cast<size_t>((e >> 48) & kLongLength);
-    if (length == 0) return 0;
-    if (length < kLongLength) return length;
-    uint64_t longLength;
-    std::memcpy(&longLength, chunks_[(e >> 32) & 0xFFFF].data + (e & 0xFFFFFFFFu), sizeof longLength);
-    return static_cast<size_t>(longLength) + sizeof longLength;
-}
-
 size_t CellColumn::reserveTail(size_t need) {
     if (tailOpen_ && !chunks_.empty()) {
         Chunk &tail = chunks_.back();
@@ -255,19 +245,19 @@ void CellColumn::Set(size_t row, std::string_view cell) {
         entries_[row] = chunkEntry(chunk, offset, cell.size());
     }
     garbage_ += oldStored;
-    if (garbage_ >= kMinGarbage && garbage_ > used_ / 2) compact();
+    compactIfWasteful();
 }
 
 void CellColumn::Resize(size_t rows) {
     for (size_t r = rows; r < entries_.size(); ++r) garbage_ += entryStoredBytes(entries_[r]);
     entries_.resize(rows, 0);
-    if (garbage_ >= kMinGarbage && garbage_ > used_ / 2) compact();
+    compactIfWasteful();
 }
 
 void CellColumn::Erase(size_t row) {
     garbage_ += entryStoredBytes(entries_[row]);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(row));
-    if (garbage_ >= kMinGarbage && garbage_ > used_ / 2) compact();
+    compactIfWasteful();
 }
 
 void CellColumn::Permute(const std::vector<uint32_t> &perm) {
@@ -279,6 +269,10 @@ void CellColumn::Permute(const std::vector<uint32_t> &perm) {
 
 void CellColumn::Reverse(size_t rows) {
     std::reverse(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(std::min(rows, entries_.size())));
+}
+
+void CellColumn::compactIfWasteful() {
+    if (garbage_ >= kMinGarbage && garbage_ > used_ / 2) compact();
 }
 
 void CellColumn::compact() {

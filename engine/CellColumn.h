@@ -85,17 +85,7 @@ public:
     size_t Rows() const { return entries_.size(); }
 
     // The cell of row `row` (< Rows()).
-    std::string_view Get(size_t row) const {
-        const uint64_t &e = entries_[row];
-        if (e >> 63) return {reinterpret_cast<const char *>(&e), static_cast<size_t>((e >> 56) & 7)};
-        const size_t length = static_cast<size_t>((e >> 48) & kLongLength);
-        if (length == 0) return {};
-        const char *at = chunks_[(e >> 32) & 0xFFFF].data + (e & 0xFFFFFFFFu);
-        if (length < kLongLength) return {at, length};
-        uint64_t longLength;
-        std::memcpy(&longLength, at, sizeof longLength);
-        return {at + sizeof longLength, static_cast<size_t>(longLength)};
-    }
+    std::string_view Get(size_t row) const { return cellOf(entries_[row]); }
 
     // Stores the cell of row `row` (< Rows()); `cell` may be a view into this column.
     void Set(size_t row, std::string_view cell);
@@ -141,9 +131,22 @@ private:
         if (length < 8) return 0;
         return length < kLongLength ? length : length + sizeof(uint64_t);
     }
+    // The cell an entry of this column stands for; `e` must be referenced where it lies in
+    // entries_, since an inline cell's bytes are the entry's own.
+    std::string_view cellOf(const uint64_t &e) const {
+        if (e >> 63) return {reinterpret_cast<const char *>(&e), static_cast<size_t>((e >> 56) & 7)};
+        const size_t length = static_cast<size_t>((e >> 48) & kLongLength);
+        if (length == 0) return {};
+        const char *at = chunks_[(e >> 32) & 0xFFFF].data + (e & 0xFFFFFFFFu);
+        if (length < kLongLength) return {at, length};
+        uint64_t longLength;
+        std::memcpy(&longLength, at, sizeof longLength);
+        return {at + sizeof longLength, static_cast<size_t>(longLength)};
+    }
     // Writes a cell of at least 8 bytes at `at` (which has storedBytes(cell.size()) bytes).
     static void writeStored(char *at, std::string_view cell);
-    size_t entryStoredBytes(uint64_t e) const;
+    // Bytes the cell of entry `e` takes in the chunks.
+    size_t entryStoredBytes(const uint64_t &e) const { return e >> 63 ? 0 : storedBytes(cellOf(e).size()); }
 
     // A chunk of at least `capacity` bytes.
     static Chunk makeChunk(size_t capacity);
@@ -157,6 +160,8 @@ private:
     size_t reserveTail(size_t need);
     // Copies the live cells in row order into fresh chunks and frees the old ones.
     void compact();
+    // Compacts once the dead bytes pass half of the used ones (and are worth the copy).
+    void compactIfWasteful();
     void freeChunks();
 
     Entries entries_;

@@ -1,19 +1,16 @@
 #include "engine/DocumentSet.h"
 
+#include "engine/DocumentSetParallel.h"
 #include "engine/FileWriting.h"
 #include "engine/Numbers.h"
-
-#include "engine/ParallelFor.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,36 +27,6 @@ const std::string kIndexError = "Error (Index exceeds upperbound)";
 // decide how the work is shared out, never the result.
 constexpr size_t kBlockBytes = 64 * 1024;
 constexpr size_t kRecordsPerPart = 1024;
-
-// Runs work(item) for item = 0..items-1 on up to WorkerCount() threads (the calling one
-// among them), each taking the next item from a shared counter. Items must not write the
-// same data. The first exception thrown by work is rethrown here once every thread has
-// stopped; items not yet started are then skipped.
-// work may also take the number of the thread (0..WorkerCount()-1) as a second argument.
-template <class Work> void forEachItem(size_t items, const Work &work) {
-    auto call = [&work](size_t i, size_t t) {
-        if constexpr (std::is_invocable_v<const Work &, size_t, size_t>) work(i, t);
-        else work(i);
-    };
-    const size_t workers = std::min<size_t>(WorkerCount(), items);
-    if (workers <= 1) {
-        for (size_t i = 0; i < items; ++i) call(i, 0);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::vector<std::exception_ptr> errors(workers);
-    ParallelFor(workers, [&](size_t t) {
-        try {
-            for (size_t i = next++; i < items && !failed.load(std::memory_order_relaxed); i = next++) call(i, t);
-        } catch (...) {
-            errors[t] = std::current_exception();
-            failed = true;
-        }
-    });
-    for (const std::exception_ptr &e : errors)
-        if (e) std::rethrow_exception(e);
-}
 
 // A file's bytes, read in one piece into a buffer that is not cleared beforehand.
 struct FileBytes {
@@ -81,9 +48,7 @@ bool readWholeFile(const std::string &path, FileBytes &out) {
         out.data = std::make_unique_for_overwrite<char[]>(out.size);
         constexpr size_t kReadBytes = size_t{8} << 20;
         std::atomic<bool> failed{false};
-        forEachItem((out.size + kReadBytes - 1) / kReadBytes, [&](size_t b) {
-            size_t at = b * kReadBytes;
-            const size_t end = std::min(out.size, at + kReadBytes);
+        ForEachBlock(out.size, kReadBytes, [&](size_t, size_t at, size_t end, size_t) {
             while (at < end) {
                 const ssize_t got = ::pread(fd, out.data.get() + at, end - at, static_cast<off_t>(at));
                 if (got < 0 && errno == EINTR) continue;
@@ -107,12 +72,11 @@ size_t removeCarriageReturns(char *text, size_t size) {
     const void *first = std::memchr(text, '\r', size);
     if (!first) return size;
     const size_t from = static_cast<size_t>(static_cast<const char *>(first) - text);
-    const size_t blocks = (size - from + kBlockBytes - 1) / kBlockBytes;
+    const size_t blocks = BlockCount(size - from, kBlockBytes);
     std::vector<size_t> kept(blocks);
-    forEachItem(blocks, [&](size_t b) {
-        char *begin = text + from + b * kBlockBytes;
-        char *end = text + std::min(size, from + (b + 1) * kBlockBytes);
-        kept[b] = static_cast<size_t>(std::remove(begin, end, '\r') - begin);
+    ForEachBlock(size - from, kBlockBytes, [&](size_t b, size_t start, size_t end, size_t) {
+        char *begin = text + from + start;
+        kept[b] = static_cast<size_t>(std::remove(begin, text + from + end, '\r') - begin);
     });
     size_t out = from;
     for (size_t b = 0; b < blocks; ++b) {
@@ -138,19 +102,15 @@ public:
         }
         // One character: the blocks are counted, then filled, in parallel.
         const char d = delimiter[0];
-        const size_t blocks = (text.size() + kBlockBytes - 1) / kBlockBytes;
+        const size_t blocks = BlockCount(text.size(), kBlockBytes);
         std::vector<size_t> first(blocks + 1, 0);
-        forEachItem(blocks, [&](size_t b) {
-            const char *begin = text.data() + b * kBlockBytes;
-            const char *end = text.data() + std::min(text.size(), (b + 1) * kBlockBytes);
-            first[b + 1] = static_cast<size_t>(std::count(begin, end, d));
+        ForEachBlock(text.size(), kBlockBytes, [&](size_t b, size_t begin, size_t end, size_t) {
+            first[b + 1] = static_cast<size_t>(std::count(text.data() + begin, text.data() + end, d));
         });
         for (size_t b = 0; b < blocks; ++b) first[b + 1] += first[b];
         at_.resize(first[blocks]);
-        forEachItem(blocks, [&](size_t b) {
+        ForEachBlock(text.size(), kBlockBytes, [&](size_t b, size_t pos, size_t end, size_t) {
             size_t i = first[b];
-            size_t pos = b * kBlockBytes;
-            const size_t end = std::min(text.size(), pos + kBlockBytes);
             while (pos < end) {
                 const void *hit = std::memchr(text.data() + pos, d, end - pos);
                 if (!hit) break;
@@ -393,13 +353,11 @@ bool DocumentSet::LoadDocuments(std::string &filePath, int32_t dType, const std:
     // Length test. A record must also be long enough to be parsed to count as a document.
     const int64_t threshold = std::max<int64_t>(minDocLen, 16);
     auto passes = [&](size_t r) { return 2 * static_cast<int64_t>(records[r].size()) > threshold; };
-    const size_t parts = (n + kRecordsPerPart - 1) / kRecordsPerPart;
-    auto partBegin = [&](size_t p) { return p * kRecordsPerPart; };
-    auto partEnd = [&](size_t p) { return std::min(n, (p + 1) * kRecordsPerPart); };
+    const size_t parts = BlockCount(n, kRecordsPerPart);
     std::vector<int64_t> firstRow(parts + 1, 0);
-    forEachItem(parts, [&](size_t p) {
+    ForEachBlock(n, kRecordsPerPart, [&](size_t p, size_t first, size_t end, size_t) {
         int64_t passed = 0;
-        for (size_t r = partBegin(p); r < partEnd(p); ++r) passed += passes(r) ? 1 : 0;
+        for (size_t r = first; r < end; ++r) passed += passes(r) ? 1 : 0;
         firstRow[p + 1] = passed;
     });
     int64_t passed = 0;
@@ -439,12 +397,12 @@ bool DocumentSet::LoadDocuments(std::string &filePath, int32_t dType, const std:
     built.reserve(fields);
     for (size_t f = 0; f < fields; ++f) built.emplace_back(static_cast<size_t>(count), WorkerCount());
     std::vector<int64_t> partWords(parts, 0), partCharacters(parts, 0);
-    forEachItem(parts, [&](size_t p, size_t writer) {
+    ForEachBlock(n, kRecordsPerPart, [&](size_t p, size_t first, size_t end, size_t writer) {
         int64_t row = firstRow[p];
         int64_t words = 0, characters = 0;
         std::vector<std::string_view> cols;
         std::string joined;
-        for (size_t r = partBegin(p); r < partEnd(p) && row < count; ++r) {
+        for (size_t r = first; r < end && row < count; ++r) {
             if ((r == 0 && headerIsRecord) || !passes(r)) continue;
             const std::string_view record = records[r];
             characters += static_cast<int64_t>(record.size());

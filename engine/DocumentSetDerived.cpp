@@ -3,14 +3,13 @@
 #include "engine/DocumentSet.h"
 
 #include "engine/Dates.h"
+#include "engine/DocumentSetParallel.h"
 #include "engine/Numbers.h"
-#include "engine/ParallelFor.h"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,30 +25,16 @@ namespace {
 constexpr size_t kRowsPerBlock = 4096;
 
 // Calls work(block, first, end, worker) for the consecutive blocks of rows [first, end)
-// that cover rows 0..rows - 1, on up to WorkerCount() threads, the calling thread among
-// them; worker is the thread's number (0..WorkerCount()-1), for the writers of a
-// ColumnBuilder. Each block reads the store and writes only its own rows of the columns
-// being built (and its own entries of arrays indexed by row or block), so the result is the
-// serial one however the blocks fall to the threads. The host is never called from here.
-template <class Work> void forEachRowBlock(size_t rows, const Work &work) {
-    const size_t blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
-    const size_t workers = std::min<size_t>(WorkerCount(), blocks);
-    if (workers <= 1) {
-        for (size_t b = 0; b < blocks; ++b)
-            work(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock), size_t{0});
-        return;
-    }
-    std::atomic<size_t> next{0};
-    ParallelFor(workers, [&](size_t t) {
-        for (size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
-            work(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock), t);
-    });
-}
+// that cover rows 0..rows - 1, through ForEachBlock. Each block reads the store and writes
+// only its own rows of the columns being built (and its own entries of arrays indexed by
+// row or block), so the result is the serial one however the blocks fall to the threads.
+// The host is never called from here.
+template <class Work> void forEachRowBlock(size_t rows, const Work &work) { ForEachBlock(rows, kRowsPerBlock, work); }
+
+size_t blockCount(size_t rows) { return BlockCount(rows, kRowsPerBlock); }
 
 // A new column of `rows` rows, built by the worker threads.
 ColumnBuilder newColumn(size_t rows) { return ColumnBuilder(rows, WorkerCount()); }
-
-size_t blockCount(size_t rows) { return (rows + kRowsPerBlock - 1) / kRowsPerBlock; }
 
 // The part of s from position start (counted from 1) of at most length characters;
 // positions past the end contribute nothing.
@@ -233,10 +218,10 @@ private:
 // the run of tag characters after it; the run ends at any other character. Every tag is
 // replaced where it stands and listed once, the first time it appears, after one blank
 // and without its mark. A mark with no tag character after it stays as it is. One pass
-// over the text; scratch is reused between rows. False when the text has no tag.
-bool extractTags(std::string &text, std::string &list, char mark, std::string_view marker, std::string &scratch) {
+// over the text; scratch is reused between rows. A text without a tag stays as it is.
+void extractTags(std::string &text, std::string &list, char mark, std::string_view marker, std::string &scratch) {
     size_t at = text.find(mark);
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos) return;
     TagRuns runs(text);
     SeenTags seen;
     scratch.clear();
@@ -259,10 +244,9 @@ bool extractTags(std::string &text, std::string &list, char mark, std::string_vi
         any = true;
         at = text.find(mark, from);
     }
-    if (!any) return false;
+    if (!any) return;
     scratch.append(text, from, std::string::npos);
     text.assign(scratch);
-    return true;
 }
 
 // ---- Elapsed time and the sort
@@ -557,11 +541,11 @@ void DocumentSet::permuteRows(const std::vector<uint32_t> &perm) {
     std::vector<CellColumn *> work;
     for (auto &column : columns_)
         if (column.Rows() == n) work.push_back(&column);
-    std::atomic<size_t> next{0};
-    auto permute = [&](size_t) {
-        for (size_t c = next++; c < work.size(); c = next++) work[c]->Permute(perm);
-    };
-    ParallelFor(n < 100000 ? 1 : std::min<size_t>(work.size(), WorkerCount()), permute);
+    if (n < 100000) {
+        for (CellColumn *column : work) column->Permute(perm);
+        return;
+    }
+    ForEachItem(work.size(), [&](size_t c, size_t) { work[c]->Permute(perm); });
 }
 
 void DocumentSet::SortByInt(uint8_t sortKey, bool descending) {
