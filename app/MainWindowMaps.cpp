@@ -42,7 +42,6 @@ constexpr int kClusterTab = 2;
 // Matrix type codes of the proximity matrix.
 constexpr int32_t kDocumentSimilarity = 1;
 constexpr int32_t kTermSimilarity = 2;
-constexpr int32_t kCosine = 2;
 constexpr int32_t kCircle = 2;
 constexpr int32_t kZScoreBurst = 2;
 constexpr int16_t kSameTweet = -1;
@@ -78,13 +77,11 @@ ProximityMatrix spanningTree(std::vector<std::vector<float>> dense, int32_t node
 }
 
 // The spanning tree of a square similarity matrix through its dense copy (N its column
-// count); with release the sparse matrix is emptied before the proximity matrix is made.
-ProximityMatrix spanningTreeOf(SparseMatrixSingle &similarity, int32_t matrixType, Host &host, bool release) {
+// count).
+ProximityMatrix spanningTreeOf(const SparseMatrixSingle &similarity, int32_t matrixType, Host &host) {
     std::vector<std::vector<float>> dense = similarity.GetDenseMatrix();
-    const int32_t nodes = similarity.ColCount();
-    if (release) similarity.Reset();
     host.Yield();
-    return spanningTree(std::move(dense), nodes, matrixType, host);
+    return spanningTree(std::move(dense), similarity.ColCount(), matrixType, host);
 }
 
 // Re-enables a picture box when the scope ends, however it ends.
@@ -275,18 +272,23 @@ void MainWindow::BuildWordMap(int16_t Level) {
     corpusHost_.Yield();
     s.Transpose();
     corpusHost_.Yield();
-    s = s.GetSimilarityMatrix(s, kCosine, corpusHost_);
-    s.MakeSymmetric(true);
-    corpusHost_.Yield();
-
+    // The words' cosine network, held as its links: a map of some ten thousand words would
+    // otherwise take gigabytes of N x N tables and seconds of passes over them.
+    ProximityLinks network = CosineNetwork(s, kTermSimilarity, corpusHost_);
     const int32_t nodes = s.ColCount();
-    ProximityMatrix tree = spanningTreeOf(s, kTermSimilarity, corpusHost_, true);
+    s.Reset();
+    corpusHost_.Yield();
+    network.Sim2Dis();
+    int32_t start = -1;
+    ProximityLinks tree = std::move(network).Transform2MST(start, corpusHost_);
+    uint8_t firstNode = 1;
+    std::string graph = tree.Matrix2Dot(1.0f, firstNode, "", 0.0f, 1.0f, corpusHost_);
     Spatial layout(corpusHost_, &prompter_);
     PointMap2D &map = *TermSimVis;
     // Each drawing of a map of some thousand words takes a few hundredths of a second (more
     // while the picture box builds its stamps of the new node sizes): the loop turns between
     // the steps that draw.
-    if (LayOutTree(tree, nodes, layout)) {
+    if (LayOutGraph(graph, nodes, layout)) {
         map.SetCoordinates(layout);
         corpusHost_.Yield();
         for (int32_t i = 1; i <= index->TermCount(); ++i) map.NodeLabel(i - 1, index->Term(i));
@@ -318,7 +320,7 @@ void MainWindow::BuildWordMap(int16_t Level) {
 void MainWindow::BuildIntervalMap() {
     const std::shared_ptr<const TextStream> model = session_->TS;
     if (!model || !model->NM) return;
-    ProximityMatrix tree = spanningTreeOf(*model->NM, kDocumentSimilarity, corpusHost_, false);
+    ProximityMatrix tree = spanningTreeOf(*model->NM, kDocumentSimilarity, corpusHost_);
     Spatial layout(corpusHost_, &prompter_);
     if (!LayOutTree(tree, model->IntervalCount(), layout)) {
         prompter_.Message(BoxStyle::OkExclamation, AppTitle(),

@@ -5,6 +5,7 @@
 #include "engine/RunAside.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace quillmap {
@@ -188,7 +189,28 @@ uint64_t productsOf(const SparseMatrixSingle &m, Host &host) {
     return products;
 }
 
+// The links of the upper triangle of the cosine matrix of the columns, straight from its
+// rows (the cells above 0 with j > i, the triangle that MakeSymmetric leaves as it is), in
+// row order; nothing when they would pass maxLinks.
+std::optional<ProximityLinks> cosineLinks(const SparseMatrixSingle &columns, int32_t type, uint64_t maxLinks,
+                                          Host &host) {
+    constexpr int32_t kCosine = 2;
+    ProximityLinks network(columns.ColCount(), type);
+    const bool complete = columns.SimilarityRows(
+        columns, kCosine,
+        [&](int32_t i, std::span<const std::pair<int32_t, float>> cells) {
+            if (network.LinkCount() + cells.size() > maxLinks) return false;
+            network.MakeRoomFor(cells.size(), host);
+            for (const auto &[j, v] : cells) network.AddLink(i - 1, j - 1, v);
+            return true;
+        },
+        host);
+    if (!complete) return std::nullopt;
+    return network;
+}
+
 } // namespace
+
 
 std::optional<ProximityLinks> TweetNetwork(const SparseMatrixSingle &tweets, int32_t type,
                                            const TweetNetworkLimits &limits, Host &host,
@@ -228,18 +250,13 @@ std::optional<ProximityLinks> TweetNetwork(const SparseMatrixSingle &tweets, int
         return refuse(TweetNetworkRefusal::Reason::TooManyLinks, limits.MaxLinks);
     if (productsOf(s1, host) > limits.MaxProducts) return refuse(TweetNetworkRefusal::Reason::TooMuchWork, limits.MaxProducts);
     host.Yield();
-    ProximityLinks network(n, type);
-    const bool complete = s1.SimilarityRows(
-        s1, kCosine,
-        [&](int32_t i, std::span<const std::pair<int32_t, float>> cells) {
-            if (network.LinkCount() + cells.size() > limits.MaxLinks) return false;
-            network.MakeRoomFor(cells.size(), host);
-            for (const auto &[j, v] : cells) network.AddLink(i - 1, j - 1, v);
-            return true;
-        },
-        host);
-    if (!complete) return refuse(TweetNetworkRefusal::Reason::TooManyLinks, limits.MaxLinks);
+    std::optional<ProximityLinks> network = cosineLinks(s1, type, limits.MaxLinks, host);
+    if (!network) return refuse(TweetNetworkRefusal::Reason::TooManyLinks, limits.MaxLinks);
     return network;
+}
+
+ProximityLinks CosineNetwork(const SparseMatrixSingle &columns, int32_t type, Host &host) {
+    return *cosineLinks(columns, type, std::numeric_limits<uint64_t>::max(), host);
 }
 
 } // namespace quillmap

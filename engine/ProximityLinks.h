@@ -110,4 +110,11 @@ std::optional<ProximityLinks> TweetNetwork(const SparseMatrixSingle &tweets, int
                                            const TweetNetworkLimits &limits, Host &host = Host::None(),
                                            TweetNetworkRefusal *refusal = nullptr);
 
+// The network of the columns' cosine matrix (GetSimilarityMatrix with metric 2, then
+// MakeSymmetric) with the matrix type code `type`, as the links of its upper triangle: the
+// network that CopyFromDense of that matrix's dense copy gives (node k = column k + 1),
+// without the matrix or any N x N table. The word map's network. Yields to the host
+// throughout.
+ProximityLinks CosineNetwork(const SparseMatrixSingle &columns, int32_t type, Host &host = Host::None());
+
 } // namespace quillmap

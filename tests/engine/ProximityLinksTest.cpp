@@ -243,6 +243,30 @@ ProximityMatrix denseTweetNetwork(const SparseMatrixSingle &tweets, int32_t type
 
 const TweetNetworkLimits kNoLimits{UINT64_MAX, UINT64_MAX};
 
+// The dense route of the word map: the cosine matrix of the columns, its dense copy.
+ProximityMatrix denseCosineNetwork(const SparseMatrixSingle &columns, int32_t type) {
+    SparseMatrixSingle s = columns.GetSimilarityMatrix(columns, 2);
+    s.MakeSymmetric(true);
+    ProximityMatrix p;
+    p.CopyFromDense(s.GetDenseMatrix(), s.ColCount(), type);
+    return p;
+}
+
+// The same values, then after Sim2Dis the same spanning tree from the best link and the
+// same graph text, byte for byte.
+void expectSameTreeAndGraph(ProximityLinks network, ProximityMatrix dense) {
+    expectSameValues(network, dense);
+    network.Sim2Dis();
+    dense.Sim2Dis();
+    int32_t start = -1, startDense = -1;
+    ProximityLinks tree = std::move(network).Transform2MST(start);
+    ProximityMatrix denseTree = dense.Transform2MST(startDense);
+    EXPECT_EQ(start, startDense);
+    expectSameValues(tree, denseTree);
+    uint8_t first = 1, firstDense = 1;
+    EXPECT_EQ(tree.Matrix2Dot(1.0f, first, "", 0.0f, 1.0f), denseTree.Matrix2Dot(1.0f, firstDense, "", 0.0f, 1.0f));
+}
+
 } // namespace
 
 // The network, its tree and its graph text against the dense route on random intervals; the
@@ -263,18 +287,35 @@ TEST(ProximityLinks, TweetNetworkMatchesTheDenseRoute) {
             std::optional<ProximityLinks> network = TweetNetwork(tweets, 1, kNoLimits, Host::None(), &refusal);
             ASSERT_TRUE(network.has_value());
             EXPECT_EQ(refusal.Why, TweetNetworkRefusal::Reason::None);
-            ProximityMatrix dense = denseTweetNetwork(tweets, 1);
-            expectSameValues(*network, dense);
+            expectSameTreeAndGraph(std::move(*network), denseTweetNetwork(tweets, 1));
+        }
+}
 
-            network->Sim2Dis();
-            dense.Sim2Dis();
-            int32_t start = -1, startDense = -1;
-            ProximityLinks tree = std::move(*network).Transform2MST(start);
-            ProximityMatrix denseTree = dense.Transform2MST(startDense);
-            EXPECT_EQ(start, startDense);
-            expectSameValues(tree, denseTree);
-            uint8_t first = 1, firstDense = 1;
-            EXPECT_EQ(tree.Matrix2Dot(1.0f, first, "", 0.0f, 1.0f), denseTree.Matrix2Dot(1.0f, firstDense, "", 0.0f, 1.0f));
+// The word map's network (the columns' own cosine network) against its dense route, on
+// matrices of the same shapes: words that share no document (disconnected parts), equal
+// columns (cosine 1, distance 0), empty columns; yields to the host while it is built.
+TEST(ProximityLinks, CosineNetworkMatchesTheDenseRoute) {
+    class CountingHost : public Host {
+    public:
+        void Yield() override { ++yields; }
+        int yields = 0;
+    };
+    std::mt19937 rng(9127);
+    struct Shape {
+        int32_t rows, columns;
+        int groups;
+    };
+    const Shape shapes[] = {{4, 0, 1}, {4, 1, 1}, {6, 2, 1}, {12, 9, 2}, {40, 60, 3}, {90, 200, 1}, {60, 420, 2}};
+    for (const Shape &shape : shapes)
+        for (int trial = 0; trial < (shape.columns > 100 ? 1 : 5); ++trial) {
+            SCOPED_TRACE(::testing::Message() << shape.rows << " x " << shape.columns << ", " << shape.groups
+                                              << " groups, trial " << trial);
+            const SparseMatrixSingle columns = randomTweets(rng, shape.rows, shape.columns, shape.groups);
+            CountingHost host;
+            ProximityLinks network = CosineNetwork(columns, 2, host);
+            EXPECT_EQ(network.NodeCount(), shape.columns);
+            if (shape.columns > 1) EXPECT_GT(host.yields, 0);
+            expectSameTreeAndGraph(std::move(network), denseCosineNetwork(columns, 2));
         }
 }
 
