@@ -1,5 +1,6 @@
 // A network of N nodes held as its links only, for networks too large to hold as an N x N
-// table: the tweet map's second-order cosine network and its spanning tree.
+// table: the tweet map's second-order cosine network, the word map's cosine network, and their
+// spanning trees.
 #pragma once
 
 #include "engine/Host.h"
